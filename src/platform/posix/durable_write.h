@@ -1,0 +1,25 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// POSIX-only helpers for writes that must either reach the disk whole or be reported as failed.
+namespace mirut::platform::posix {
+
+// Writes every byte, retrying after EINTR and short writes. False on any error; errno is kept.
+bool WriteAll(int fd, const void* data, std::size_t size);
+
+// Flushes the directory that holds path, so that a create or rename in it survives a crash.
+bool SyncParentDir(const std::string& path);
+
+// Replaces path by a file holding content: written to a temporary file beside it, flushed,
+// then renamed over it. A crash leaves either the old file or the new one, never half of one.
+bool ReplaceFileAtomically(const std::string& path, std::string_view content, mode_t mode);
+
+// Creates dir and its parents with the given mode where missing. True when dir is a directory.
+bool MakeDirs(const std::string& dir, mode_t mode);
+
+}  // namespace mirut::platform::posix

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace mirut::platform {
+
+// A registry accessor under HKEY_LOCAL_MACHINE with the operations the placement memory needs.
+// Keys are always opened with full access: a key that may be read but not changed does not open.
+class Registry {
+ public:
+  Registry();
+  ~Registry();
+  Registry(const Registry&) = delete;
+  Registry& operator=(const Registry&) = delete;
+
+  // Key path below the root, separated by '\'. With canCreate the key and its parents are made.
+  bool OpenKey(const std::string& key, bool canCreate);
+  void CloseKey();
+
+  // Fails (nullopt) for a missing value and for one that is not a 32-bit integer (REG_DWORD).
+  std::optional<std::int32_t> ReadInteger(const std::string& name);
+  // Stores a REG_DWORD. False when no key is open or the value could not be stored.
+  bool WriteInteger(const std::string& name, std::int32_t value);
+
+  // Where the values live, for the user's eyes (a file path, or the registry root).
+  static std::string Location();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace mirut::platform

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+namespace mirut::test {
+
+// A fresh directory removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Points XDG_CONFIG_HOME and XDG_RUNTIME_DIR at private folders for the object's lifetime, so
+// tests never touch the real placement store or guard of the user running them.
+class IsolatedHome {
+ public:
+  IsolatedHome();
+  ~IsolatedHome();
+
+  std::string ConfigDir() const { return config_.path(); }
+  std::string RuntimeDir() const { return runtime_.path(); }
+
+ private:
+  TempDir config_;
+  TempDir runtime_;
+  std::string old_config_, old_runtime_;
+  bool had_config_ = false, had_runtime_ = false;
+};
+
+// Whole-file helpers for fixtures.
+std::string ReadAll(const std::string& path);
+void WriteAll(const std::string& path, const std::string& bytes);
+
+}  // namespace mirut::test

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test headless:
+# the normal build, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and the bounded fuzzing runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/setup.sh test
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+echo "== build and test"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRUT_WERROR=ON >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMIRUT_SANITIZE=ON -DMIRUT_BUILD_BENCH=OFF -DMIRUT_WERROR=ON >/dev/null
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+LSAN_OPTIONS=suppressions=$(pwd)/tools/lsan.supp:print_suppressions=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+if [ -d fuzz ] && [ -f fuzz/CMakeLists.txt ]; then
+  echo "== fuzzing (bounded)"
+  cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DMIRUT_BUILD_APP=OFF -DMIRUT_BUILD_TESTS=OFF -DMIRUT_BUILD_BENCH=OFF -DMIRUT_FUZZ=ON >/dev/null
+  cmake --build build-fuzz -j"$jobs"
+  ctest --test-dir build-fuzz --output-on-failure -L fuzz
+fi
+
+echo "== all tests passed"
