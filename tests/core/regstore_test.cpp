@@ -3,16 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "support/temp_dir.h"
 
 using mirut::platform::Registry;
 
 namespace {
-constexpr const char* kKey = "SOFTWARE\\QEV\\MIRUT_E\\UNIT1";
+// A key of its own for every test, so tests that share one real registry cannot meet.
+std::string FreshKey() {
+  return "SOFTWARE\\QEV\\MIRUT_E_TEST\\K" + std::to_string(std::random_device{}());
 }
+}  // namespace
 
 TEST(Registry, MissingKeyDoesNotOpenWithoutCreate) {
   mirut::test::IsolatedHome home;
+  const std::string kKey = FreshKey();
   Registry reg;
   EXPECT_FALSE(reg.OpenKey(kKey, false));
   EXPECT_FALSE(reg.ReadInteger("Top"));
@@ -21,6 +27,7 @@ TEST(Registry, MissingKeyDoesNotOpenWithoutCreate) {
 
 TEST(Registry, WrittenIntegersReadBackAcrossAccessors) {
   mirut::test::IsolatedHome home;
+  const std::string kKey = FreshKey();
   {
     Registry reg;
     ASSERT_TRUE(reg.OpenKey(kKey, true));
@@ -35,5 +42,5 @@ TEST(Registry, WrittenIntegersReadBackAcrossAccessors) {
   EXPECT_EQ(reg.ReadInteger("left"), 2147483647);
   EXPECT_FALSE(reg.ReadInteger("Width"));
   // A parent of a stored key exists too.
-  EXPECT_TRUE(Registry().OpenKey("SOFTWARE\\QEV", false));
+  EXPECT_TRUE(Registry().OpenKey("SOFTWARE\\QEV\\MIRUT_E_TEST", false));
 }
