@@ -50,10 +50,10 @@ bool OpenGuard(const std::string& name) {
 }
 
 bool CreateGuard(const std::string& name) {
-  static std::map<std::string, int> held;  // descriptors kept open for the life of the process
-  if (held.count(name)) return true;
+  static std::map<std::string, int> held;  // by lock path; kept open for the life of the process
   const std::string path = LockPath(name);
   if (path.empty()) return true;  // nowhere to put a guard: run unguarded rather than not at all
+  if (held.count(path)) return true;
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return true;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -61,7 +61,7 @@ bool CreateGuard(const std::string& name) {
     ::close(fd);
     return !busy;
   }
-  held.emplace(name, fd);
+  held.emplace(path, fd);
   return true;
 }
 

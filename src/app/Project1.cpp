@@ -1,0 +1,55 @@
+#include "app/Project1.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include "app/Unit1.h"
+#include "forms/application.h"
+#include "platform/instance_guard.h"
+
+namespace mirut::app {
+namespace {
+constexpr const char* kGuardName = "AppMutex";
+}
+
+int RunApplication() {
+  if (platform::OpenGuard(kGuardName)) {
+    forms::ShowMessage(QStringLiteral("すでに起動しています"));
+    return 0;
+  }
+  try {
+    // Losing a simultaneous start to another copy is the same as finding it running.
+    if (!platform::CreateGuard(kGuardName)) {
+      forms::ShowMessage(QStringLiteral("すでに起動しています"));
+      return 0;
+    }
+    struct Destroy {
+      ~Destroy() {
+        if (forms::Application) forms::Application->MainForm = nullptr;
+        delete Form1;
+        Form1 = nullptr;
+      }
+    } destroy;
+    Form1 = new TForm1();
+    forms::Application->MainForm = Form1;
+    Form1->Show();
+    QApplication::exec();
+  } catch (const std::exception& e) {
+    forms::Application->ShowException(e);
+  }
+  return 0;
+}
+
+int WinMain(int argc, char** argv) {
+  forms::GuardedQApplication qapp(argc, argv);
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+  QApplication::setQuitOnLastWindowClosed(false);  // the main menu's closing ends the program
+  forms::InstallJapaneseTranslations(qapp);
+  forms::TApplication application(QCoreApplication::applicationFilePath());
+  forms::Application = &application;
+  const int result = RunApplication();
+  forms::Application = nullptr;
+  return result;
+}
+
+}  // namespace mirut::app

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace mirut::app {
+
+// The program: the single-instance guard, the main menu and its event loop. Returns 0 in every
+// case. Creates the Qt application itself.
+int WinMain(int argc, char** argv);
+
+// The same once the Qt application and the application object exist (tests call this).
+int RunApplication();
+
+}  // namespace mirut::app

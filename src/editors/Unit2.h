@@ -1,0 +1,22 @@
+#pragma once
+
+#include "forms/form.h"
+
+namespace mirut::editors {
+
+// The status editor: the four characters' status, the date, the action counter and the money.
+class TForm2 : public forms::TForm {
+  Q_OBJECT
+
+ public:
+  explicit TForm2(QWidget* owner);
+
+ protected:
+  void FormCreate() override;
+  void FormClose() override;
+};
+
+// The status editor while it is open.
+extern TForm2* Form2;
+
+}  // namespace mirut::editors

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+#include <exception>
+
+namespace mirut::forms {
+
+class TForm;
+
+// The application object of the windows: title, message boxes, the exception report and help.
+class TApplication {
+ public:
+  explicit TApplication(const QString& executablePath);
+
+  // The executable's file name without directory, cut at its first ".", its first character in
+  // upper case and every later one in lower case.
+  static QString TitleFromExecutable(const QString& executablePath);
+
+  QString Title;
+  QString HelpFile;
+  TForm* MainForm = nullptr;
+
+  // flags: MB_OK or MB_YESNO with one MB_ICON* value; Yes is the default of MB_YESNO.
+  int MessageBox(const QString& text, const QString& caption, unsigned flags);
+  // The standard report of an exception that a handler did not catch.
+  void ShowException(const std::exception& e);
+  // Opens the help file at a topic; a missing file is said so in a message, not a failure.
+  void HelpContext(int context);
+};
+
+// The one application object, set while the program (or a test) runs.
+extern TApplication* Application;
+
+// The plain message dialog: no icon, an OK button, the application's title as caption.
+void ShowMessage(const QString& text);
+
+// Runs a window's handler the way the event loop would: whatever it throws is reported.
+template <typename F>
+void Guarded(F&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    if (Application) Application->ShowException(e);
+  }
+}
+
+// QApplication that turns an exception escaping any event handler into the standard report,
+// so the program goes on instead of ending.
+class GuardedQApplication : public QApplication {
+ public:
+  GuardedQApplication(int& argc, char** argv);
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Qt's own Japanese texts for standard buttons and dialogs, and the Japanese faces.
+void InstallJapaneseTranslations(QCoreApplication& app);
+
+}  // namespace mirut::forms

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QMargins>
+#include <QRect>
+#include <QWidget>
+
+class QEventLoop;
+
+namespace mirut::forms {
+
+enum class TPosition { poDesigned, poScreenCenter };
+enum class TBorderStyle { bsSizeable, bsDialog };
+
+// A top-level window as the form designer knows it: Left, Top, Width and Height are the outer
+// bounds (title bar and borders included), poScreenCenter centres it when shown, ShowModal runs
+// until it closes, and FormCreate / FormClose are its creation and close handlers.
+class TForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  // owner: the window that creates it and destroys it with itself (none for the main form).
+  TForm(QWidget* owner, const QRect& designedBounds, TPosition position,
+        TBorderStyle border = TBorderStyle::bsSizeable);
+  ~TForm() override;
+
+  int Left() const { return BoundsRect().x(); }
+  int Top() const { return BoundsRect().y(); }
+  int Width() const { return BoundsRect().width(); }
+  int Height() const { return BoundsRect().height(); }
+  void SetLeft(int v);
+  void SetTop(int v);
+  void SetWidth(int v);
+  void SetHeight(int v);
+  // Outer bounds; for a minimized window its restored rectangle.
+  QRect BoundsRect() const;
+  void SetBounds(const QRect& outer);
+  // A dialog-border window is designed by its client area.
+  void SetClientSize(const QSize& client);
+
+  TPosition Position;
+
+  void Show();
+  int ShowModal();
+  void Close();
+
+  // The frame of the windows this program shows, once a window manager has told it.
+  static QMargins KnownFrame();
+
+ protected:
+  virtual void FormCreate() {}
+  virtual void FormClose() {}
+  // The derived window calls this at the end of its constructor, once its controls exist.
+  void CallFormCreate();
+
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QMargins Frame() const;
+  void Apply(const QRect& outer);
+  void MatchFrameOnceKnown();
+
+  TBorderStyle border_;
+  QRect outer_;             // the bounds last asked for
+  QMargins assumed_frame_;  // the frame the client size was computed with
+  QEventLoop* loop_ = nullptr;
+};
+
+// Creates a window into its global reference, shows it modally and destroys it when it closes,
+// leaving the reference empty again whatever happens.
+template <typename W, typename... Args>
+void ShowModalAndDestroy(W*& global, Args&&... args) {
+  struct Destroy {
+    W*& window;
+    ~Destroy() {
+      delete window;
+      window = nullptr;
+    }
+  } destroy{global};
+  global = new W(std::forward<Args>(args)...);
+  global->ShowModal();
+}
+
+}  // namespace mirut::forms

@@ -1,0 +1,74 @@
+// The application object: its title, and how message boxes, the exception report and help reach
+// the person (here: the fake seam).
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "forms/application.h"
+#include "support/fake_ui.h"
+#include "support/temp_dir.h"
+
+using namespace mirut::forms;
+using mirut::test::FakeUi;
+
+TEST(Application, TitleIsTheExecutableNameCutAtItsFirstDot) {
+  const struct {
+    const char* path;
+    const char* title;
+  } cases[] = {
+      {"mirut_e", "Mirut_e"},
+      {"/usr/local/bin/mirut_e", "Mirut_e"},
+      {"C:\\GAME\\TOOLS\\MIRUT_E.EXE", "Mirut_e"},
+      {"/opt/x.y/MiRuT.tar.gz", "Mirut"},
+      {"/opt/.hidden", ""},
+      {"m", "M"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TApplication::TitleFromExecutable(QString::fromUtf8(c.path)), QString::fromUtf8(c.title)) << c.path;
+  }
+  EXPECT_EQ(Application->Title, "Mirut_e");
+}
+
+TEST(Application, MessageBoxesCarryTextCaptionIconAndButtons) {
+  FakeUi ui;
+  ui.answers = {IDNO};
+  EXPECT_EQ(Application->MessageBox("作業を終了しますか？", "終了", MB_ICONQUESTION | MB_YESNO), IDNO);
+  EXPECT_EQ(Application->MessageBox("w", "c", MB_ICONWARNING | MB_OK), IDOK);
+  Application->MessageBox("i", "c", MB_ICONINFORMATION | MB_OK);
+  ShowMessage("データを書き換えました。");
+  Application->ShowException(std::runtime_error("'abc' は整数ではありません"));
+
+  ASSERT_EQ(ui.messages.size(), 5u);
+  EXPECT_EQ(ui.messages[0].icon, MsgIcon::Question);
+  EXPECT_EQ(ui.messages[0].buttons, MsgButtons::YesNo);
+  EXPECT_EQ(ui.messages[0].defaultAnswer, IDYES);
+  EXPECT_EQ(ui.messages[0].caption, "終了");
+  EXPECT_EQ(ui.messages[1].icon, MsgIcon::Warning);
+  EXPECT_EQ(ui.messages[1].buttons, MsgButtons::Ok);
+  EXPECT_EQ(ui.messages[2].icon, MsgIcon::Information);
+  EXPECT_EQ(ui.messages[3].icon, MsgIcon::None);
+  EXPECT_EQ(ui.messages[3].caption, "Mirut_e");
+  EXPECT_EQ(ui.messages[3].text, "データを書き換えました。");
+  EXPECT_EQ(ui.messages[4].icon, MsgIcon::Stop);
+  EXPECT_EQ(ui.messages[4].caption, "Mirut_e");
+  EXPECT_EQ(ui.messages[4].text, "'abc' は整数ではありません.");
+}
+
+TEST(Application, HelpOpensAnExistingFileAndSaysSoWhenItIsMissing) {
+  FakeUi ui;
+  mirut::test::TempDir dir;
+  const QString saved = Application->HelpFile;
+  Application->HelpFile = QString::fromStdString(dir.File("MIRUT_E.HLP"));
+  Application->HelpContext(1);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_TRUE(ui.messages[0].text.contains("MIRUT_E.HLP"));
+  EXPECT_TRUE(ui.helps.empty());
+
+  mirut::test::WriteAll(dir.File("MIRUT_E.HLP"), "<html><body>help</body></html>");
+  Application->HelpContext(1);
+  ASSERT_EQ(ui.helps.size(), 1u);
+  EXPECT_EQ(ui.helps[0].file, Application->HelpFile);
+  EXPECT_EQ(ui.helps[0].context, 1);
+  Application->HelpFile = saved;
+}

@@ -1,0 +1,130 @@
+// Window placement memory: what a window does with the values it finds in the store, and what it
+// leaves there when it closes.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <functional>
+
+#include "app/Unit1.h"
+#include "app/placement.h"
+#include "editors/Unit2.h"
+#include "forms/application.h"
+#include "platform/regstore.h"
+#include "support/fake_ui.h"
+#include "support/temp_dir.h"
+
+using namespace mirut;
+using forms::TPosition;
+
+namespace {
+
+const std::string kHeader = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\QEV\\MIRUT_E\\UNIT1]\n";
+
+std::string StoreFile(const test::IsolatedHome& home) { return home.ConfigDir() + "/mirut_e/registry.reg"; }
+
+void Plant(const test::IsolatedHome& home, const std::string& text) {
+  ::mkdir((home.ConfigDir() + "/mirut_e").c_str(), 0700);
+  test::WriteAll(StoreFile(home), text);
+}
+
+QRect Centred(QSize size) {
+  const QRect s = QGuiApplication::primaryScreen()->geometry();
+  return QRect(QPoint((s.width() - size.width()) / 2, (s.height() - size.height()) / 2), size);
+}
+
+}  // namespace
+
+TEST(Placement, RestoreFollowsWhatTheStoreHolds) {
+  const QRect designed(34, 430, 297, 179);
+  const struct Case {
+    const char* what;
+    std::string store;  // "" = no store file at all
+    QRect afterCreate;
+    TPosition position;
+  } cases[] = {
+      {"first run, no store", "", designed, TPosition::poScreenCenter},
+      {"all four values", kHeader + "\"Top\"=dword:00000064\n\"Left\"=dword:00000032\n\"Width\"=dword:00000190\n\"Height\"=dword:000000c8\n",
+       QRect(50, 100, 400, 200), TPosition::poDesigned},
+      {"Top and Left but no Width", kHeader + "\"Top\"=dword:00000064\n\"Left\"=dword:00000032\n\"Height\"=dword:000000c8\n",
+       QRect(50, 100, 297, 179), TPosition::poScreenCenter},
+      {"Width stored as a string", kHeader + "\"Top\"=dword:00000064\n\"Left\"=dword:00000032\n\"Width\"=\"400\"\n\"Height\"=dword:000000c8\n",
+       QRect(50, 100, 297, 179), TPosition::poScreenCenter},
+      {"Top stored as 4 bytes of binary", kHeader + "\"Top\"=hex:64,00,00,00\n\"Left\"=dword:00000032\n",
+       designed, TPosition::poScreenCenter},
+      {"values applied as they are, off screen and below any usable size",
+       kHeader + "\"Top\"=dword:ffffd8f0\n\"Left\"=dword:00002710\n\"Width\"=dword:0000001e\n\"Height\"=dword:00000028\n",
+       QRect(10000, -10000, 30, 40), TPosition::poDesigned},
+      {"a store that is not an export file", "\x01\x02 not a registry file [", designed, TPosition::poScreenCenter},
+  };
+  for (const Case& c : cases) {
+    test::IsolatedHome home;
+    test::FakeUi ui;
+    if (!c.store.empty()) Plant(home, c.store);
+    app::TForm1 form;
+    EXPECT_EQ(form.BoundsRect(), c.afterCreate) << c.what;
+    EXPECT_EQ(form.Position, c.position) << c.what;
+    form.Show();
+    const QRect shown = c.position == TPosition::poScreenCenter ? Centred(c.afterCreate.size()) : c.afterCreate;
+    EXPECT_EQ(form.BoundsRect(), shown) << c.what;
+    EXPECT_TRUE(ui.messages.empty()) << c.what;
+    form.hide();
+  }
+}
+
+TEST(Placement, MovedAndResizedWindowComesBackWithTheSameBounds) {
+  test::IsolatedHome home;
+  test::FakeUi ui;
+  const QRect moved(123, 77, 411, 233);
+  {
+    app::TForm1 form;
+    form.Show();
+    form.SetBounds(moved);
+    form.close();
+  }
+  platform::Registry reg;
+  ASSERT_TRUE(reg.OpenKey(app::kUnit1Key, false));
+  EXPECT_EQ(reg.ReadInteger("Top"), 77);
+  EXPECT_EQ(reg.ReadInteger("Left"), 123);
+  EXPECT_EQ(reg.ReadInteger("Width"), 411);
+  EXPECT_EQ(reg.ReadInteger("Height"), 233);
+  app::TForm1 again;
+  again.Show();
+  EXPECT_EQ(again.BoundsRect(), moved);
+  EXPECT_EQ(again.Position, TPosition::poDesigned);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST(Placement, EachWindowHasItsOwnKey) {
+  test::IsolatedHome home;
+  test::FakeUi ui;
+  app::TForm1 menu;
+  menu.Show();
+  {
+    editors::TForm2 editor(&menu);
+    editor.Show();
+    editor.SetBounds(QRect(5, 6, 300, 310));
+    editor.close();
+  }
+  platform::Registry reg;
+  EXPECT_FALSE(reg.OpenKey(app::kUnit1Key, false));
+  ASSERT_TRUE(reg.OpenKey(app::kUnit2Key, false));
+  EXPECT_EQ(reg.ReadInteger("Height"), 310);
+}
+
+// Root may write anything, so the unwritable store is a folder that is not a folder.
+TEST(Placement, UnwritableStoreIsReportedAndTheWindowStillCloses) {
+  test::IsolatedHome home;
+  test::FakeUi ui;
+  test::WriteAll(home.ConfigDir() + "/mirut_e", "a file where the folder should be");
+  app::TForm1 form;
+  form.Show();
+  form.close();
+  EXPECT_FALSE(form.isVisible());
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "'Top' の設定に失敗しました.");
+  EXPECT_EQ(ui.messages[0].icon, forms::MsgIcon::Stop);
+  EXPECT_EQ(ui.messages[0].caption, "Mirut_e");
+}
