@@ -7,10 +7,15 @@
 #include "forms/application.h"
 #include "platform/instance_guard.h"
 
+// The pictures live in a static library, whose resource table must be asked for by name.
+static void InitResources() { Q_INIT_RESOURCE(resources); }
+
 namespace mirut::app {
 namespace {
 constexpr const char* kGuardName = "AppMutex";
 }
+
+void LoadResources() { InitResources(); }
 
 int RunApplication() {
   if (platform::OpenGuard(kGuardName)) {
@@ -42,6 +47,7 @@ int RunApplication() {
 
 int WinMain(int argc, char** argv) {
   forms::GuardedQApplication qapp(argc, argv);
+  LoadResources();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
   QApplication::setQuitOnLastWindowClosed(false);  // the main menu's closing ends the program
   forms::InstallJapaneseTranslations(qapp);

@@ -6,6 +6,9 @@ namespace mirut::app {
 // case. Creates the Qt application itself.
 int WinMain(int argc, char** argv);
 
+// Makes the pictures (icon, About box) available to the windows.
+void LoadResources();
+
 // The same once the Qt application and the application object exist (tests call this).
 int RunApplication();
 

@@ -2,6 +2,7 @@
 // the person (here: the fake seam).
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <stdexcept>
 
 #include "forms/application.h"
@@ -71,4 +72,11 @@ TEST(Application, HelpOpensAnExistingFileAndSaysSoWhenItIsMissing) {
   EXPECT_EQ(ui.helps[0].file, Application->HelpFile);
   EXPECT_EQ(ui.helps[0].context, 1);
   Application->HelpFile = saved;
+}
+
+TEST(Application, PicturesAreBuiltIn) {
+  for (const char* name : {":/MAINICON", ":/aboutback.bmp", ":/aboutimage.bmp"}) {
+    EXPECT_FALSE(QImage(QString::fromLatin1(name)).isNull()) << name;
+  }
+  EXPECT_EQ(QImage(":/aboutback.bmp").size(), QSize(300, 200));
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "app/Project1.h"
 #include "forms/application.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   mirut::forms::GuardedQApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  mirut::app::LoadResources();
   mirut::forms::InstallJapaneseTranslations(app);
   mirut::forms::TApplication application(QStringLiteral("/opt/game/bin/mirut_e"));
   mirut::forms::Application = &application;
