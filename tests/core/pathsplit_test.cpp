@@ -52,7 +52,6 @@ TEST(PathSplit, SplitsIntoDriveDirectoryNameAndExtension) {
       {"C:/GAME\\SAVE/MIRUT01.DAT", "C:", "/GAME\\SAVE/", "MIRUT01", ".DAT", false},
       {"/home/u/save/MIRUT01.DAT", "", "/home/u/save/", "MIRUT01", ".DAT", false},
       {"/home/u/.save/MIRUT01", "", "/home/u/.save/", "MIRUT01", "", false},
-      {"/home/u/セーブ/ミル.DAT", "", "/home/u/セーブ/", "ミル", ".DAT", false},
       {"", "", "", "", "", false},
   };
   for (const SplitCase& c : cases) ExpectParts(SplitPath(c.path), c);

@@ -55,7 +55,6 @@ TEST(QevBackUpFile, MakeBackUpNameReplacesTheExtensionWithBak) {
       {"C:\\GAME\\MIRUT0?.DAT", ""},
       {"/home/u/save/MIRUT01.DAT", "/home/u/save/MIRUT01.BAK"},
       {"/home/u/save.d/MIRUT01", "/home/u/save.d/MIRUT01.BAK"},
-      {"/home/u/セーブ/MIRUT01.DAT", "/home/u/セーブ/MIRUT01.BAK"},
       {"/home/u/save/*.DAT", ""},
   };
   for (const auto& c : cases) {

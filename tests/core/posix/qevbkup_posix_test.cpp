@@ -75,6 +75,25 @@ TEST(QevBackUpFilePosix, LongPathBacksUpBesideTheFile) {
   EXPECT_EQ(ReadAll(dir + "/MIRUT01.BAK"), "deep");
 }
 
+// UTF-8 bytes read as code page 932 would pair up wrongly: "ブ" ends in 0x96, a 932 lead byte,
+// which would swallow the '/' after it.
+TEST(QevBackUpFilePosix, Utf8PathsSplitAtEverySeparator) {
+  const mirut::PathParts parts = mirut::SplitPath("/home/u/セーブ/記録.DAT");
+  EXPECT_EQ(parts.directory, "/home/u/セーブ/");
+  EXPECT_EQ(parts.name, "記録");
+  EXPECT_EQ(parts.extension, ".DAT");
+
+  TempDir tmp;
+  const std::string dir = tmp.File("セーブ");
+  ASSERT_TRUE(fs::create_directory(dir));
+  WriteAll(dir + "/記録.DAT", "data");
+  TQevBackUpFile bk;
+  bk.OrgFileName = dir + "/記録.DAT";
+  ASSERT_TRUE(bk.DoBackUp()) << bk.ErrMsg;
+  EXPECT_EQ(bk.BackUpFileName, dir + "/記録.BAK");
+  EXPECT_EQ(ReadAll(dir + "/記録.BAK"), "data");
+}
+
 TEST(QevBackUpFilePosix, SameFileUnderAnotherNameIsNotCopiedOntoItself) {
   TempDir dir;
   const std::string save = dir.File("MIRUT01.DAT");
