@@ -1,0 +1,81 @@
+#include "components/qevbkup.h"
+
+#include <string_view>
+
+#include "components/pathsplit.h"
+#include "platform/file_copy.h"
+
+namespace mirut {
+namespace {
+
+// Blanks and control characters: every byte below 33. Such bytes never occur inside a
+// multibyte character, so cutting them off byte-wise is safe in any code page.
+std::string Trim(std::string_view text) {
+  const auto isBlank = [](char c) { return static_cast<unsigned char>(c) < 33; };
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+}  // namespace
+
+bool TQevBackUpFile::DoBackUp() {
+  const std::string org = Trim(OrgFileName);
+  if (org.empty()) {
+    ErrMsg = "バックアップ対象のファイル名が指定されていません。";
+    return false;
+  }
+  if (Trim(BackUpFileName).empty()) {
+    BackUpFileName = MakeBackUpName(org);
+    if (BackUpFileName.empty()) return false;
+  }
+  if (!platform::CopyFileReplacing(org, Trim(BackUpFileName))) {
+    ErrMsg = "バックアップ処理でエラーが発生しました。";
+    return false;
+  }
+  return true;
+}
+
+bool TQevBackUpFile::DoRestore() {
+  const std::string org = Trim(OrgFileName);
+  if (org.empty()) {
+    ErrMsg = "復元先のファイル名が指定されていません。";
+    return false;
+  }
+  const std::string backup = Trim(BackUpFileName);
+  if (backup.empty()) {
+    ErrMsg = "復元もとのファイル名が指定されていません。";
+    return false;
+  }
+  if (!platform::CopyFileReplacing(backup, org)) {
+    ErrMsg = "復元処理でエラーが発生しました。";
+    return false;
+  }
+  return true;
+}
+
+bool TQevBackUpFile::DoDelete() {
+  const std::string backup = Trim(BackUpFileName);
+  if (backup.empty()) {
+    ErrMsg = "削除するファイル名が指定されていません。";
+    return false;
+  }
+  if (!platform::RemoveFile(backup)) {
+    ErrMsg = "削除処理でエラーが発生しました。";
+    return false;
+  }
+  return true;
+}
+
+std::string TQevBackUpFile::MakeBackUpName(const std::string& path) {
+  const PathParts parts = SplitPath(path);
+  if (parts.wildcard) {
+    ErrMsg = "ファイル名にワイルドカードが含まれています。";
+    return "";
+  }
+  std::string name = parts.WithoutExtension();
+  if (name.empty()) name = "~QEVBKUP";
+  return name + ".BAK";
+}
+
+}  // namespace mirut

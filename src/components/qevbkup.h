@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace mirut {
+
+// Copies a file to a backup beside it, deriving the backup's name when none is given, and can
+// copy the backup back or delete it. Nothing here raises: each operation returns false and
+// leaves a message in ErrMsg when it fails, and leaves ErrMsg alone when it succeeds.
+// The file names are read without leading and trailing blanks and control characters.
+class TQevBackUpFile {
+ public:
+  std::string OrgFileName;
+  std::string BackUpFileName;  // empty: derived from OrgFileName by DoBackUp
+  std::string ErrMsg;
+
+  // Copies OrgFileName over BackUpFileName.
+  bool DoBackUp();
+  // Copies BackUpFileName over OrgFileName.
+  bool DoRestore();
+  // Deletes BackUpFileName; a file that is not there counts as deleted.
+  bool DoDelete();
+  // The path with ".BAK" in place of its extension; "" (and ErrMsg set) when its last
+  // component holds a wildcard.
+  std::string MakeBackUpName(const std::string& path);
+};
+
+}  // namespace mirut

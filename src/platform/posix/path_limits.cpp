@@ -1,0 +1,9 @@
+#include "platform/path_limits.h"
+
+#include <climits>
+
+namespace mirut::platform {
+
+PathLimits SystemPathLimits() { return {PATH_MAX, 2, PATH_MAX, NAME_MAX, NAME_MAX}; }
+
+}  // namespace mirut::platform
