@@ -50,7 +50,7 @@ int WinMain(int argc, char** argv) {
   LoadResources();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
   QApplication::setQuitOnLastWindowClosed(false);  // the main menu's closing ends the program
-  forms::InstallJapaneseTranslations(qapp);
+  forms::SetUpJapaneseUi(qapp);
   forms::TApplication application(QCoreApplication::applicationFilePath());
   forms::Application = &application;
   const int result = RunApplication();

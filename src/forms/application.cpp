@@ -5,6 +5,7 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include "forms/fonts.h"
 #include "forms/form.h"
 #include "forms/ui_seam.h"
 
@@ -85,7 +86,9 @@ bool GuardedQApplication::notify(QObject* receiver, QEvent* event) {
   return false;
 }
 
-void InstallJapaneseTranslations(QCoreApplication& app) {
+void SetUpJapaneseUi(QApplication& app) {
+  // Message boxes and dialogs speak in the windows' own face.
+  QApplication::setFont(UiFont(Face::PGothic, 12));
   // The interface is Japanese whatever the user's locale, so Qt's standard texts must be too.
   const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
   for (const char* name : {"qtbase_ja"}) {

@@ -53,7 +53,7 @@ class GuardedQApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Qt's own Japanese texts for standard buttons and dialogs, and the Japanese faces.
-void InstallJapaneseTranslations(QCoreApplication& app);
+// Qt's own Japanese texts for standard buttons and dialogs, and the Japanese face for them.
+void SetUpJapaneseUi(QApplication& app);
 
 }  // namespace mirut::forms

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
 #include <stdexcept>
 
 #include "forms/application.h"
@@ -79,4 +81,10 @@ TEST(Application, PicturesAreBuiltIn) {
     EXPECT_FALSE(QImage(QString::fromLatin1(name)).isNull()) << name;
   }
   EXPECT_EQ(QImage(":/aboutback.bmp").size(), QSize(300, 200));
+}
+
+TEST(Application, StandardButtonsSpeakJapanese) {
+  QMessageBox box;
+  EXPECT_TRUE(box.addButton(QMessageBox::Yes)->text().contains("はい"));
+  EXPECT_TRUE(box.addButton(QMessageBox::No)->text().contains("いいえ"));
 }

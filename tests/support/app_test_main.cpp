@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   mirut::forms::GuardedQApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   mirut::app::LoadResources();
-  mirut::forms::InstallJapaneseTranslations(app);
+  mirut::forms::SetUpJapaneseUi(app);
   mirut::forms::TApplication application(QStringLiteral("/opt/game/bin/mirut_e"));
   mirut::forms::Application = &application;
   const int result = RUN_ALL_TESTS();
