@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <stdexcept>
 
 #include "forms/application.h"
@@ -87,4 +88,21 @@ TEST(Application, StandardButtonsSpeakJapanese) {
   QMessageBox box;
   EXPECT_TRUE(box.addButton(QMessageBox::Yes)->text().contains("はい"));
   EXPECT_TRUE(box.addButton(QMessageBox::No)->text().contains("いいえ"));
+}
+
+TEST(Application, AnExceptionEscapingAHandlerIsReportedAndTheProgramGoesOn) {
+  FakeUi ui;
+  QPushButton button("x");
+  int clicks = 0;
+  QObject::connect(&button, &QPushButton::clicked, [&] {
+    ++clicks;
+    throw std::runtime_error("'Top' の設定に失敗しました");
+  });
+  button.show();
+  QTest::mouseClick(&button, Qt::LeftButton);
+  QTest::mouseClick(&button, Qt::LeftButton);
+  EXPECT_EQ(clicks, 2);
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(ui.messages[1].text, "'Top' の設定に失敗しました.");
+  EXPECT_EQ(ui.messages[1].icon, MsgIcon::Stop);
 }
