@@ -8,7 +8,8 @@ profile=${1:-run}
 
 run_pkgs=(build-essential cmake qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic)
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-           clang libclang-rt-14-dev)
+           clang libclang-rt-14-dev
+           wine wine64 g++-mingw-w64-x86-64 locales)
 
 pkgs=("${run_pkgs[@]}")
 if [ "$profile" = test ]; then pkgs+=("${test_pkgs[@]}"); fi
@@ -20,11 +21,17 @@ for p in "${pkgs[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+# The Win32 tests run under Wine in a Japanese locale, so that the ANSI code page is 932;
+# without the glibc locale Wine silently falls back to code page 1252.
+need_locale=no
+if [ "$profile" = test ] && ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
+  need_locale=yes
+fi
+
+if [ ${#missing[@]} -eq 0 ] && [ "$need_locale" = no ]; then
   exit 0
 fi
 
-echo "== 不足しているパッケージをインストールします / installing missing packages: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
   as_root=()
 elif command -v sudo >/dev/null 2>&1; then
@@ -33,12 +40,30 @@ else
   cat >&2 <<MSG
 管理者権限がありません。root で次を実行してから、もう一度このコマンドを実行してください。
 Neither root nor sudo is available. As root, run:
-    apt-get install -y ${missing[*]}
-then run this command again.
 MSG
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "    apt-get install -y ${missing[*]}" >&2
+  fi
+  if [ "$need_locale" = yes ]; then
+    echo "    echo 'ja_JP.UTF-8 UTF-8' >> /etc/locale.gen && locale-gen" >&2
+  fi
+  echo "then run this command again." >&2
   exit 1
 fi
 
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "== 不足しているパッケージをインストールします / installing missing packages: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [ "$need_locale" = yes ]; then
+  echo "== ロケール ja_JP.UTF-8 を生成します / generating the ja_JP.UTF-8 locale"
+  if grep -qE '^# *ja_JP\.UTF-8 UTF-8' /etc/locale.gen; then
+    "${as_root[@]}" sed -i -E 's/^# *(ja_JP\.UTF-8 UTF-8)/\1/' /etc/locale.gen
+  elif ! grep -qE '^ja_JP\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    echo 'ja_JP.UTF-8 UTF-8' | "${as_root[@]}" tee -a /etc/locale.gen >/dev/null
+  fi
+  "${as_root[@]}" locale-gen >/dev/null
+fi

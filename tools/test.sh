@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless:
 # the normal build, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the bounded fuzzing runs.
+# the bounded fuzzing runs, and the core suite cross-built for Windows and run under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,5 +30,8 @@ if [ -d fuzz ] && [ -f fuzz/CMakeLists.txt ]; then
   cmake --build build-fuzz -j"$jobs"
   ctest --test-dir build-fuzz --output-on-failure -L fuzz
 fi
+
+echo "== Win32 core tests under Wine"
+bash tools/test-win32.sh
 
 echo "== all tests passed"

@@ -1,57 +1,110 @@
 #include "support/temp_dir.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
-#include <system_error>
 
-namespace fs = std::filesystem;
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <filesystem>
+#include <system_error>
+#endif
 
 namespace mirut::test {
 
-TempDir::TempDir() {
+namespace {
+
+std::string RandomName(std::mt19937_64& rng, int attempt) {
+  return "mirut_test_" + std::to_string(rng()) + "_" + std::to_string(attempt);
+}
+
+#ifdef _WIN32
+// Paths are ANSI strings here, as the code under test hands them to the A functions; the
+// standard library's filesystem would give UTF-8 instead.
+constexpr char kSep = '\\';
+
+std::string MakeTempDir() {
+  char base[MAX_PATH + 1] = {};
+  const DWORD n = ::GetTempPathA(sizeof base, base);
+  if (n == 0 || n > MAX_PATH) throw std::runtime_error("no temporary folder");
+  std::mt19937_64 rng{std::random_device{}() ^ ::GetTickCount64() ^ ::GetCurrentProcessId()};
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const std::string p = std::string(base) + RandomName(rng, attempt);  // base ends in '\'
+    if (::CreateDirectoryA(p.c_str(), nullptr)) return p;
+  }
+  throw std::runtime_error("cannot create a temporary directory");
+}
+
+// Tests may leave read-only files behind; make everything removable first.
+void RemoveTree(const std::string& dir) {
+  WIN32_FIND_DATAA entry;
+  HANDLE find = ::FindFirstFileA((dir + "\\*").c_str(), &entry);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = entry.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string path = dir + kSep + name;
+      ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      const bool is_dir = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                          !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+      if (is_dir) {
+        RemoveTree(path);
+      } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        ::RemoveDirectoryA(path.c_str());  // a junction: remove the link, not what it points to
+      } else {
+        ::DeleteFileA(path.c_str());
+      }
+    } while (::FindNextFileA(find, &entry));
+    ::FindClose(find);
+  }
+  ::SetFileAttributesA(dir.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ::RemoveDirectoryA(dir.c_str());
+}
+
+void SetEnv(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
+void UnsetEnv(const char* name) { _putenv_s(name, ""); }  // an empty value removes it
+#else
+namespace fs = std::filesystem;
+constexpr char kSep = '/';
+
+std::string MakeTempDir() {
   const fs::path base = fs::temp_directory_path();
   std::mt19937_64 rng{std::random_device{}()};
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    const fs::path p = base / ("mirut_test_" + std::to_string(rng()) + "_" + std::to_string(attempt));
+    const fs::path p = base / RandomName(rng, attempt);
     std::error_code ec;
     if (fs::create_directory(p, ec)) {
       fs::permissions(p, fs::perms::owner_all, ec);
-      path_ = p.string();
-      return;
+      return p.string();
     }
   }
   throw std::runtime_error("cannot create a temporary directory");
 }
 
-TempDir::~TempDir() {
+// Tests may leave read-only files behind; make them removable first.
+void RemoveTree(const std::string& dir) {
   std::error_code ec;
-  // Tests may leave read-only files behind; make them removable first.
-  for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(dir, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
     fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
-  fs::remove_all(path_, ec);
+  fs::remove_all(dir, ec);
 }
 
-namespace {
-void SetEnv(const char* name, const std::string& value) {
-#ifdef _WIN32
-  _putenv_s(name, value.c_str());
-#else
-  setenv(name, value.c_str(), 1);
+void SetEnv(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
+void UnsetEnv(const char* name) { unsetenv(name); }
 #endif
-}
-void UnsetEnv(const char* name) {
-#ifdef _WIN32
-  _putenv_s(name, "");
-#else
-  unsetenv(name);
-#endif
-}
+
 }  // namespace
+
+TempDir::TempDir() : path_(MakeTempDir()) {}
+
+TempDir::~TempDir() { RemoveTree(path_); }
+
+std::string TempDir::File(const std::string& name) const { return path_ + kSep + name; }
 
 IsolatedHome::IsolatedHome() {
   if (const char* v = std::getenv("XDG_CONFIG_HOME")) { had_config_ = true; old_config_ = v; }

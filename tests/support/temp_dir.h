@@ -13,14 +13,17 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  // The path of an entry in the directory, with the platform's own separator.
+  std::string File(const std::string& name) const;
 
  private:
   std::string path_;
 };
 
 // Points XDG_CONFIG_HOME and XDG_RUNTIME_DIR at private folders for the object's lifetime, so
-// tests never touch the real placement store or guard of the user running them.
+// tests never touch the real placement store or guard of the user running them. On Windows
+// they move neither: the store is the registry and the guard a named mutex, so tests there use
+// registry keys of their own.
 class IsolatedHome {
  public:
   IsolatedHome();
