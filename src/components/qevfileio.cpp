@@ -10,10 +10,10 @@ namespace mirut {
 
 namespace {
 
-constexpr const char* kCannotOpen1 = "ﾌｧｲﾙ ";
-constexpr const char* kCannotOpen2 = " は開けません";
-constexpr const char* kCannotCreate1 = "ﾌｧｲﾙ ";
-constexpr const char* kCannotCreate2 = " を作成できません";
+// The file layer's texts; the file's name stands between the two halves, as it is, blanks and all.
+constexpr const char* kFile = "ﾌｧｲﾙ ";
+constexpr const char* kCannotOpen = " は開けません";
+constexpr const char* kCannotCreate = " を作成できません";
 constexpr const char* kReadError = "ｽﾄﾘｰﾑからの読み込みｴﾗｰ";
 constexpr const char* kWriteError = "ｽﾄﾘｰﾑへの書き込みｴﾗｰ";
 constexpr const char* kNoMemory = "ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました";
@@ -22,8 +22,8 @@ std::string MessageFor(platform::FileStatus status, const std::string& name) {
   using platform::FileStatus;
   switch (status) {
     case FileStatus::kOk: break;
-    case FileStatus::kCannotOpen: return kCannotOpen1 + name + kCannotOpen2;
-    case FileStatus::kCannotCreate: return kCannotCreate1 + name + kCannotCreate2;
+    case FileStatus::kCannotOpen: return kFile + name + kCannotOpen;
+    case FileStatus::kCannotCreate: return kFile + name + kCannotCreate;
     case FileStatus::kReadError: return kReadError;
     case FileStatus::kWriteError: return kWriteError;
     case FileStatus::kNoMemory: return kNoMemory;

@@ -10,7 +10,7 @@ namespace mirut::platform {
 // the open fails while another program holds it, and nobody else sees it half read or written.
 enum class FileStatus {
   kOk,
-  kCannotOpen,    // reading: missing, not a plain file, held by someone else, no permission
+  kCannotOpen,    // reading: missing, a folder, held by someone else, no permission
   kCannotCreate,  // writing: cannot be created or emptied, held by someone else, read-only
   kReadError,     // opened, but fewer bytes came than the file's length, or the device failed
   kWriteError,    // not every byte was written and flushed to the disk
