@@ -1,0 +1,150 @@
+// The editors' whole cycle on a save file (load, read every field as text, store every field,
+// write back) against plain read()/write() of the same bytes in the same folder. Both flush to
+// the disk, so the comparison is of like with like. Files go to $MIRUT_BENCH_DIR, else to the
+// current folder (put it on the disk to be measured, not on a tmpfs).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "components/qevfileio.h"
+#include "platform/posix/durable_write.h"
+#include "savefile/fieldtext.h"
+#include "savefile/layout.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace layout = mirut::layout;
+
+// A folder of its own under the chosen place, removed when the program ends.
+class BenchFolder {
+ public:
+  BenchFolder() {
+    const char* base = std::getenv("MIRUT_BENCH_DIR");
+    std::string tmpl = std::string(base && *base ? base : ".") + "/mirut_bench_XXXXXX";
+    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
+    path_ = tmpl;
+  }
+  ~BenchFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+const BenchFolder& Folder() {
+  static const BenchFolder folder;
+  return folder;
+}
+
+// A save of the given size whose fields hold values the editors accept.
+std::string MakeSave(std::int64_t size) {
+  const std::string path = Folder().File("MIRUT" + std::to_string(size) + ".DAT");
+  if (fs::exists(path) && static_cast<std::int64_t>(fs::file_size(path)) == size) return path;
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+  unsigned x = 2463534242u;
+  for (auto& b : bytes) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    b = static_cast<unsigned char>(x % 100);
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || !mirut::platform::posix::WriteAll(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) std::abort();
+  ::close(fd);
+  return path;
+}
+
+void Cycle(mirut::TQevFileDump& image, const layout::Field& f) {
+  const auto shown = mirut::IntToStr(static_cast<std::int32_t>(mirut::LoadField(image, f.position, f.width)));
+  mirut::StoreField(image, f.position, f.width, mirut::StrToInt(shown));
+}
+
+void BM_EditorCycle(benchmark::State& state) {
+  const std::int64_t size = state.range(0);
+  mirut::TQevFileDump image;
+  image.FileName = MakeSave(size);
+  for (auto _ : state) {
+    if (!image.ReadFile()) {
+      state.SkipWithError(image.ErrMsg.c_str());
+      break;
+    }
+    for (const auto& character : layout::kCharacters) {
+      image.Offset = character.base;
+      for (const auto& f : layout::kCharacterFields) Cycle(image, f);
+      for (const auto& f : layout::kPurseFields) {
+        image.Offset = f.base;
+        Cycle(image, f);
+      }
+    }
+    for (const auto& f : layout::kJewels) {
+      image.Offset = f.base;
+      Cycle(image, f);
+    }
+    for (const auto& f : layout::kItems) {
+      image.Offset = f.base;
+      Cycle(image, f);
+    }
+    if (!image.WriteFile()) {
+      state.SkipWithError(image.ErrMsg.c_str());
+      break;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * size * 2);
+  state.SetComplexityN(size);
+}
+
+// What a program with no component would do: read the bytes, write them back, flush.
+void BM_PlainIo(benchmark::State& state) {
+  const std::int64_t size = state.range(0);
+  const std::string path = MakeSave(size);
+  for (auto _ : state) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+      state.SkipWithError("open for reading");
+      break;
+    }
+    const auto n = static_cast<std::size_t>(st.st_size);
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[n]);
+    std::size_t got = 0;
+    while (got < n) {
+      const ssize_t r = ::read(fd, buffer.get() + got, n - got);
+      if (r <= 0) break;
+      got += static_cast<std::size_t>(r);
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(buffer.get());
+    fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0 || got != n || !mirut::platform::posix::WriteAll(fd, buffer.get(), n) || ::fsync(fd) != 0 ||
+        ::close(fd) != 0) {
+      state.SkipWithError("write");
+      break;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * size * 2);
+  state.SetComplexityN(size);
+}
+
+// Flushing waits for the disk, so wall-clock time is what counts.
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(layout::kMinimumFileSize)->Arg(1 << 20)->Arg(8 << 20)->Arg(64 << 20);
+  b->UseRealTime()->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+
+}  // namespace
+
+BENCHMARK(BM_EditorCycle)->Apply(Sizes);
+BENCHMARK(BM_PlainIo)->Apply(Sizes);

@@ -1,0 +1,134 @@
+#include "components/qevfileio.h"
+
+#include <bit>
+#include <new>
+#include <stdexcept>
+
+#include "platform/file_access.h"
+
+namespace mirut {
+
+namespace {
+
+// The file layer's texts; the file's name stands between the two halves, as it is, blanks and all.
+constexpr const char* kFile = "ﾌｧｲﾙ ";
+constexpr const char* kCannotOpen = " は開けません";
+constexpr const char* kCannotCreate = " を作成できません";
+constexpr const char* kReadError = "ｽﾄﾘｰﾑからの読み込みｴﾗｰ";
+constexpr const char* kWriteError = "ｽﾄﾘｰﾑへの書き込みｴﾗｰ";
+constexpr const char* kNoMemory = "ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました";
+
+std::string MessageFor(platform::FileStatus status, const std::string& name) {
+  using platform::FileStatus;
+  switch (status) {
+    case FileStatus::kOk: break;
+    case FileStatus::kCannotOpen: return kFile + name + kCannotOpen;
+    case FileStatus::kCannotCreate: return kFile + name + kCannotCreate;
+    case FileStatus::kReadError: return kReadError;
+    case FileStatus::kWriteError: return kWriteError;
+    case FileStatus::kNoMemory: return kNoMemory;
+  }
+  return {};
+}
+
+}  // namespace
+
+bool TQevFileDump::ReadFile() {
+  try {
+    const auto status = platform::ReadWholeFile(FileName, image_);
+    if (status == platform::FileStatus::kOk) return true;
+    ErrMsg = MessageFor(status, FileName);
+  } catch (const std::bad_alloc&) {
+    ErrMsg = kNoMemory;
+  }
+  return false;
+}
+
+bool TQevFileDump::WriteFile() {
+  try {
+    const auto status = platform::WriteWholeFile(FileName, image_.data(), image_.size());
+    if (status == platform::FileStatus::kOk) return true;
+    ErrMsg = MessageFor(status, FileName);
+  } catch (const std::bad_alloc&) {
+    ErrMsg = kNoMemory;
+  }
+  return false;
+}
+
+// Offset + position can leave the 32-bit range, so it is formed in 64 bits.
+std::uint32_t TQevFileDump::Load(int position, int width) const {
+  const std::int64_t at = std::int64_t{Offset} + position;
+  if (at < 0) return 0;
+  std::uint32_t value = 0;
+  for (int i = 0; i < width; ++i) {
+    const auto p = static_cast<std::uint64_t>(at) + static_cast<std::uint64_t>(i);
+    if (p < image_.size()) value |= std::uint32_t{image_[static_cast<std::size_t>(p)]} << (8 * i);
+  }
+  return value;
+}
+
+void TQevFileDump::Store(std::uint32_t value, int position, int width) {
+  const std::int64_t at = std::int64_t{Offset} + position;
+  if (at < 0) return;
+  const auto end = static_cast<std::uint64_t>(at) + static_cast<std::uint64_t>(width);
+  if (end > image_.size()) {
+    try {
+      if (end > image_.max_size()) throw std::length_error("image");
+      image_.resize(static_cast<std::size_t>(end));  // all or nothing: the image is kept on failure
+    } catch (const std::bad_alloc&) {
+      ErrMsg = kNoMemory;
+      return;
+    } catch (const std::length_error&) {
+      ErrMsg = kNoMemory;
+      return;
+    }
+  }
+  for (int i = 0; i < width; ++i) {
+    image_[static_cast<std::size_t>(at) + static_cast<std::size_t>(i)] =
+        static_cast<unsigned char>(value >> (8 * i));
+  }
+}
+
+std::uint8_t TQevFileDump::GetDataAsUChar(int position) {
+  return static_cast<std::uint8_t>(Load(position, 1));
+}
+std::uint16_t TQevFileDump::GetDataAsUShort(int position) {
+  return static_cast<std::uint16_t>(Load(position, 2));
+}
+std::uint32_t TQevFileDump::GetDataAsUInt(int position) { return Load(position, 4); }
+
+void TQevFileDump::SetDataAsUChar(std::uint8_t value, int position) { Store(value, position, 1); }
+void TQevFileDump::SetDataAsUShort(std::uint16_t value, int position) { Store(value, position, 2); }
+void TQevFileDump::SetDataAsUInt(std::uint32_t value, int position) { Store(value, position, 4); }
+
+std::int32_t TQevFileDump::GetDataAsInt(int position) {
+  return static_cast<std::int32_t>(Load(position, 4));
+}
+float TQevFileDump::GetDataAsFloat(int position) { return std::bit_cast<float>(Load(position, 4)); }
+std::int16_t TQevFileDump::GetDataAsShort(int position) {
+  return static_cast<std::int16_t>(Load(position, 2));
+}
+std::int8_t TQevFileDump::GetDataAsChar(int position) {
+  return static_cast<std::int8_t>(Load(position, 1));
+}
+std::int32_t TQevFileDump::GetDataAsLong(int position) {
+  return static_cast<std::int32_t>(Load(position, 4));
+}
+
+void TQevFileDump::SetDataAsInt(std::int32_t value, int position) {
+  Store(static_cast<std::uint32_t>(value), position, 4);
+}
+void TQevFileDump::SetDataAsFloat(float value, int position) {
+  Store(std::bit_cast<std::uint32_t>(value), position, 4);
+}
+void TQevFileDump::SetDataAsShort(std::int16_t value, int position) {
+  Store(static_cast<std::uint16_t>(value), position, 2);
+}
+void TQevFileDump::SetDataAsChar(std::int8_t value, int position) {
+  Store(static_cast<std::uint8_t>(value), position, 1);
+}
+void TQevFileDump::SetDataAsLong(std::int32_t value, int position) {
+  Store(static_cast<std::uint32_t>(value), position, 4);
+}
+
+}  // namespace mirut

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mirut {
+
+// One whole file held in memory, with little-endian accessors at Offset + a relative position.
+// Failures never leave the component as exceptions: ReadFile and WriteFile return false, getters
+// return 0, and the failure's text goes to ErrMsg, which a success leaves as it was.
+//
+// Positions outside the image: an effective position below 0 reads 0 and writes nothing; a
+// write past the end lengthens the image (the gap, if any, is zero bytes); a getter partly past
+// the end reads the bytes inside the image and counts the others as 0.
+class TQevFileDump {
+ public:
+  TQevFileDump() = default;
+  TQevFileDump(const TQevFileDump&) = delete;
+  TQevFileDump& operator=(const TQevFileDump&) = delete;
+
+  std::string FileName;     // the file ReadFile loads and WriteFile writes
+  std::int32_t Offset = 0;  // added to the position of every accessor
+  std::string ErrMsg;       // text of the latest failure
+
+  // Replaces the image with the whole file. On failure the image stays exactly as it was.
+  bool ReadFile();
+  // Creates or empties the file and writes the whole image to it, flushed to the disk.
+  bool WriteFile();
+
+  std::uint8_t GetDataAsUChar(int position);
+  std::uint16_t GetDataAsUShort(int position);
+  std::uint32_t GetDataAsUInt(int position);
+  // The value comes first, the position second.
+  void SetDataAsUChar(std::uint8_t value, int position);
+  void SetDataAsUShort(std::uint16_t value, int position);
+  void SetDataAsUInt(std::uint32_t value, int position);
+
+  // The same bytes seen as signed integers and as an IEEE single; no editor uses them.
+  std::int32_t GetDataAsInt(int position);    // 4 bytes
+  float GetDataAsFloat(int position);         // 4 bytes
+  std::int16_t GetDataAsShort(int position);  // 2 bytes
+  std::int8_t GetDataAsChar(int position);    // 1 byte
+  std::int32_t GetDataAsLong(int position);   // 4 bytes: a long of the platform the files come from
+  void SetDataAsInt(std::int32_t value, int position);
+  void SetDataAsFloat(float value, int position);
+  void SetDataAsShort(std::int16_t value, int position);
+  void SetDataAsChar(std::int8_t value, int position);
+  void SetDataAsLong(std::int32_t value, int position);
+
+  // Length of the image in bytes.
+  std::size_t GetSize() const { return image_.size(); }
+
+ private:
+  std::uint32_t Load(int position, int width) const;
+  void Store(std::uint32_t value, int position, int width);
+
+  std::vector<unsigned char> image_;
+};
+
+}  // namespace mirut

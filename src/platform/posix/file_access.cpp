@@ -1,0 +1,127 @@
+#include "platform/file_access.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+#include <stdexcept>
+
+#include "platform/posix/durable_write.h"
+#include "platform/posix/file_io_hooks.h"
+
+namespace mirut::platform {
+
+namespace posix {
+FileIoHooks& SaveFileIo() {
+  static FileIoHooks hooks{::read, ::fsync, ::close};
+  return hooks;
+}
+}  // namespace posix
+
+namespace {
+
+using posix::SaveFileIo;
+
+// Closes on every early return; the one close whose result matters is made by Close().
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) SaveFileIo().close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int get() const { return fd_; }
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return SaveFileIo().close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// Another holder of the lock is what a sharing violation is on Windows. The lock is taken
+// before a byte is read or the file is emptied, so a held file is never touched.
+bool LockAlone(int fd) {
+  int r;
+  do {
+    r = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (r != 0 && errno == EINTR);
+  return r == 0;
+}
+
+// O_NONBLOCK keeps a FIFO given as the file name from hanging the window; for plain files it
+// changes nothing.
+constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+}  // namespace
+
+FileStatus ReadWholeFile(const std::string& path, std::vector<unsigned char>& out) {
+  Descriptor fd(::open(path.c_str(), O_RDONLY | kOpenFlags));
+  if (fd.get() < 0) return FileStatus::kCannotOpen;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return FileStatus::kCannotOpen;
+  if (!LockAlone(fd.get())) return FileStatus::kCannotOpen;
+
+  // Devices and pipes report no length and read as empty, as a 0-byte file does.
+  const auto length = S_ISREG(st.st_mode) ? static_cast<unsigned long long>(st.st_size) : 0ull;
+  std::vector<unsigned char> image;
+  try {
+    if (length > image.max_size()) return FileStatus::kNoMemory;
+    image.resize(static_cast<std::size_t>(length));
+  } catch (const std::bad_alloc&) {
+    return FileStatus::kNoMemory;
+  } catch (const std::length_error&) {
+    return FileStatus::kNoMemory;
+  }
+
+  std::size_t got = 0;
+  while (got < image.size()) {
+    const ssize_t n = SaveFileIo().read(fd.get(), image.data() + got, image.size() - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return FileStatus::kReadError;
+    }
+    if (n == 0) return FileStatus::kReadError;  // the file ended before its length
+    got += static_cast<std::size_t>(n);
+  }
+  fd.Close();  // the bytes are in memory; a failing close of a read cannot take them away
+  out.swap(image);
+  return FileStatus::kOk;
+}
+
+FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, std::size_t size) {
+  // Opened without O_TRUNC: nothing may be emptied before the lock says the file is ours.
+  bool created = false;
+  int raw = ::open(path.c_str(), O_RDWR | kOpenFlags);
+  if (raw < 0 && errno == ENOENT) {
+    raw = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
+    created = raw >= 0;
+    if (raw < 0 && errno == EEXIST) raw = ::open(path.c_str(), O_RDWR | kOpenFlags);
+  }
+  Descriptor fd(raw);
+  if (fd.get() < 0) return FileStatus::kCannotCreate;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !LockAlone(fd.get())) return FileStatus::kCannotCreate;
+
+  // Only plain files are emptied and flushed; a device such as /dev/full takes the bytes as
+  // they come, as it would after an open with O_TRUNC.
+  const bool plain = S_ISREG(st.st_mode);
+  if (plain && ::ftruncate(fd.get(), 0) != 0) return FileStatus::kCannotCreate;
+
+  if (!posix::WriteAll(fd.get(), data, size)) return FileStatus::kWriteError;
+  if (plain && SaveFileIo().fsync(fd.get()) != 0) return FileStatus::kWriteError;
+  if (!fd.Close()) return FileStatus::kWriteError;
+  // A new name must survive a crash as well as the bytes behind it. A folder that may be
+  // written but not read cannot be flushed by us; its entry then rests with the file system.
+  if (created && !posix::SyncParentDir(path) && errno != EACCES) return FileStatus::kWriteError;
+  return FileStatus::kOk;
+}
+
+}  // namespace mirut::platform

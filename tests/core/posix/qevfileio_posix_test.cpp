@@ -1,0 +1,339 @@
+// The save image on POSIX: a file held by another process, read-only files, and a disk that
+// fills up, cuts reads short or fails to flush. Writes that did not reach the disk whole must
+// never be reported as done, and a failed read must leave the loaded image alone.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "components/qevfileio.h"
+#include "platform/posix/file_io_hooks.h"
+#include "support/image.h"
+#include "support/temp_dir.h"
+
+using mirut::TQevFileDump;
+using mirut::platform::posix::FileIoHooks;
+using mirut::platform::posix::SaveFileIo;
+using mirut::test::ImageBytes;
+using mirut::test::PatternBytes;
+using mirut::test::ReadAll;
+using mirut::test::TempDir;
+using mirut::test::WriteAll;
+
+namespace {
+
+const std::string kReadError = "ｽﾄﾘｰﾑからの読み込みｴﾗｰ";
+const std::string kWriteError = "ｽﾄﾘｰﾑへの書き込みｴﾗｰ";
+const std::string kNoMemory = "ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました";
+
+// Runs body in a forked child and returns its exit code (128 + signal if it was killed).
+template <class Body>
+int InChild(Body body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A second process that holds an exclusive lock on a file until released.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& path) {
+    int ready[2], release[2];
+    if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(release[1]);
+      const int fd = ::open(path.c_str(), O_RDONLY);
+      const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'L' : 'E';
+      if (::write(ready[1], &ok, 1) != 1) ::_exit(1);
+      char c;
+      while (::read(release[0], &c, 1) > 0) {
+      }
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    release_ = release[1];
+    char c = 0;
+    locked_ = ::read(ready[0], &c, 1) == 1 && c == 'L';
+    ::close(ready[0]);
+  }
+  ~LockHolder() { Release(); }
+  bool locked() const { return locked_; }
+  void Release() {
+    if (release_ < 0) return;
+    ::close(release_);
+    release_ = -1;
+    ::waitpid(pid_, nullptr, 0);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool locked_ = false;
+};
+
+// Puts the real system calls back whatever a test did to them.
+class HooksGuard {
+ public:
+  HooksGuard() : saved_(SaveFileIo()) {}
+  ~HooksGuard() { SaveFileIo() = saved_; }
+
+ private:
+  FileIoHooks saved_;
+};
+
+void Fill(TQevFileDump& image, const std::string& bytes) {
+  image.Offset = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    image.SetDataAsUChar(static_cast<unsigned char>(bytes[i]), static_cast<int>(i));
+}
+
+}  // namespace
+
+TEST(PosixQevFileDump, FileLockedByAnotherProcessIsNeitherReadNorTouched) {
+  TempDir dir;
+  const std::string path = dir.File("MIRUT01.DAT");
+  WriteAll(path, "on disk");
+  TQevFileDump image;
+  Fill(image, "in memory");
+  image.FileName = path;
+  {
+    LockHolder other(path);
+    ASSERT_TRUE(other.locked());
+    EXPECT_FALSE(image.ReadFile());
+    EXPECT_EQ(image.ErrMsg, "ﾌｧｲﾙ " + path + " は開けません");
+    EXPECT_EQ(ImageBytes(image), "in memory");
+    image.ErrMsg.clear();
+    EXPECT_FALSE(image.WriteFile());
+    EXPECT_EQ(image.ErrMsg, "ﾌｧｲﾙ " + path + " を作成できません");
+    EXPECT_EQ(ReadAll(path), "on disk");  // not even emptied
+  }
+  ASSERT_TRUE(image.WriteFile()) << image.ErrMsg;
+  EXPECT_EQ(ReadAll(path), "in memory");
+  ASSERT_TRUE(image.ReadFile()) << image.ErrMsg;
+}
+
+// Root may write any file, so the case runs in a child that has dropped to nobody.
+TEST(PosixQevFileDump, ReadOnlyFileIsReadButNotWritten) {
+  TempDir dir;
+  const std::string path = dir.File("MIRUT01.DAT");
+  WriteAll(path, "read only");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const int code = InChild([&] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 9;
+    TQevFileDump image;
+    image.FileName = path;
+    if (!image.ReadFile()) return 1;
+    image.SetDataAsUChar('R', 0);
+    if (image.WriteFile()) return 2;
+    return image.ErrMsg == "ﾌｧｲﾙ " + path + " を作成できません" ? 0 : 3;
+  });
+  EXPECT_EQ(code, 0) << "1: not read, 2: written, 3: wrong text, 9: could not drop root";
+  EXPECT_EQ(ReadAll(path), "read only");
+}
+
+TEST(PosixQevFileDump, FullDiskIsAWriteError) {
+  TQevFileDump image;
+  Fill(image, PatternBytes(9642));
+  image.FileName = "/dev/full";
+  EXPECT_FALSE(image.WriteFile());
+  EXPECT_EQ(image.ErrMsg, kWriteError);
+}
+
+// A file size limit cuts the write short for real: the write fails and the file keeps the part
+// that was written.
+TEST(PosixQevFileDump, ShortWriteIsAWriteErrorAndKeepsWhatWasWritten) {
+  TempDir dir;
+  const std::string path = dir.File("MIRUT01.DAT");
+  const std::string bytes = PatternBytes(10000);
+  WriteAll(path, bytes);
+  const int code = InChild([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 9;
+    TQevFileDump image;
+    image.FileName = path;
+    if (!image.ReadFile()) return 1;
+    if (image.WriteFile()) return 2;
+    return image.ErrMsg == kWriteError ? 0 : 3;
+  });
+  EXPECT_EQ(code, 0) << "1: not read, 2: reported as written, 3: wrong text";
+  EXPECT_TRUE(ReadAll(path) == bytes.substr(0, 4096));
+}
+
+TEST(PosixQevFileDump, FailedFlushOrCloseIsAWriteError) {
+  struct Case {
+    const char* what;
+    void (*fail)(FileIoHooks&);
+  };
+  const Case cases[] = {
+      {"fsync", [](FileIoHooks& h) { h.fsync = [](int) { errno = EIO; return -1; }; }},
+      {"close", [](FileIoHooks& h) { h.close = [](int fd) { ::close(fd); errno = EIO; return -1; }; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    HooksGuard guard;
+    c.fail(SaveFileIo());
+    TQevFileDump image;
+    Fill(image, "data");
+    image.FileName = dir.File("MIRUT01.DAT");
+    EXPECT_FALSE(image.WriteFile());
+    EXPECT_EQ(image.ErrMsg, kWriteError);
+  }
+}
+
+// Reading into the old image would leave a half-read one that the editors then write back;
+// a failed read must leave the loaded image exactly as it was.
+TEST(PosixQevFileDump, FailedReadKeepsThePreviousImage) {
+  struct Case {
+    const char* what;
+    ssize_t (*read)(int, void*, std::size_t);
+  };
+  static int calls;
+  const Case cases[] = {
+      {"file ends early",
+       [](int fd, void* buf, std::size_t n) -> ssize_t { return calls++ == 0 ? ::read(fd, buf, n < 100 ? n : 100) : 0; }},
+      {"EIO", [](int, void*, std::size_t) -> ssize_t { errno = EIO; return -1; }},
+      {"EIO after a part",
+       [](int fd, void* buf, std::size_t n) -> ssize_t {
+         if (calls++ == 0) return ::read(fd, buf, n / 2);
+         errno = EIO;
+         return -1;
+       }},
+  };
+  TempDir dir;
+  WriteAll(dir.File("old.dat"), PatternBytes(9642));
+  WriteAll(dir.File("new.dat"), std::string(12000, 'N'));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TQevFileDump image;
+    image.FileName = dir.File("old.dat");
+    ASSERT_TRUE(image.ReadFile());
+    image.SetDataAsUShort(0x1234, 4);  // an edit not yet written
+    const std::string before = ImageBytes(image);
+
+    HooksGuard guard;
+    calls = 0;
+    SaveFileIo().read = c.read;
+    image.FileName = dir.File("new.dat");
+    EXPECT_FALSE(image.ReadFile());
+    EXPECT_EQ(image.ErrMsg, kReadError);
+    EXPECT_TRUE(ImageBytes(image) == before);
+  }
+}
+
+TEST(PosixQevFileDump, ReadsThatComeInPiecesOrAreInterruptedStillLoadTheWholeFile) {
+  TempDir dir;
+  const std::string bytes = PatternBytes(9642);
+  WriteAll(dir.File("MIRUT01.DAT"), bytes);
+  HooksGuard guard;
+  static int calls;
+  calls = 0;
+  SaveFileIo().read = [](int fd, void* buf, std::size_t n) -> ssize_t {
+    if (calls++ % 2 == 0) {
+      errno = EINTR;
+      return -1;
+    }
+    return ::read(fd, buf, n < 1000 ? n : 1000);
+  };
+  TQevFileDump image;
+  image.FileName = dir.File("MIRUT01.DAT");
+  ASSERT_TRUE(image.ReadFile()) << image.ErrMsg;
+  EXPECT_TRUE(ImageBytes(image) == bytes);
+}
+
+// Kernel attribute files report a length of a page and give far fewer bytes: a short read
+// that no test hook has arranged.
+TEST(PosixQevFileDump, FileShorterThanItsReportedLengthIsAReadError) {
+  std::string path;
+  for (const char* candidate : {"/sys/kernel/mm/transparent_hugepage/enabled", "/sys/kernel/uevent_seqnum",
+                                "/sys/kernel/kexec_loaded", "/sys/power/state"}) {
+    struct stat st {};
+    if (::stat(candidate, &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<std::size_t>(st.st_size) > ReadAll(candidate).size()) {
+      path = candidate;
+      break;
+    }
+  }
+  if (path.empty()) GTEST_SKIP() << "no attribute file here reports more than it holds";
+  TQevFileDump image;
+  Fill(image, "kept");
+  image.FileName = path;
+  EXPECT_FALSE(image.ReadFile());
+  EXPECT_EQ(image.ErrMsg, kReadError);
+  EXPECT_EQ(ImageBytes(image), "kept");
+}
+
+// Memory is made scarce for real with an address-space limit in a child.
+TEST(PosixQevFileDump, OutOfMemoryKeepsTheImage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's allocator aborts where the plain one fails";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer's allocator aborts where the plain one fails";
+#endif
+#endif
+  TempDir dir;
+  const std::string huge = dir.File("huge.dat");
+  {
+    const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{1} << 32), 0);  // sparse: no disk space used
+    ::close(fd);
+  }
+  const int code = InChild([&] {
+    long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+      std::fclose(f);
+    }
+    if (pages == 0) return 9;
+    const rlim_t budget = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (64u << 20);
+    const rlimit limit{budget, budget};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return 9;
+
+    TQevFileDump image;
+    Fill(image, "kept");
+    image.FileName = huge;
+    if (image.ReadFile()) return 1;
+    if (image.ErrMsg != kNoMemory || ImageBytes(image) != "kept") return 2;
+    image.ErrMsg.clear();
+    image.Offset = INT_MAX;
+    image.SetDataAsUInt(0xFFFFFFFFu, INT_MAX);
+    if (image.ErrMsg != kNoMemory) return 3;
+    image.Offset = 0;
+    return ImageBytes(image) == "kept" ? 0 : 4;
+  });
+  EXPECT_EQ(code, 0) << "1: read, 2: read failed wrongly, 3: setter's text, 4: image changed, 9: no limit";
+}
+
+// A FIFO has no writer to wait for: it reads as an empty file instead of hanging the window.
+TEST(PosixQevFileDump, FifoGivenAsTheFileDoesNotHang) {
+  TempDir dir;
+  const std::string path = dir.File("MIRUT01.DAT");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  const int code = InChild([&] {
+    ::alarm(10);
+    TQevFileDump image;
+    image.FileName = path;
+    return image.ReadFile() && image.GetSize() == 0 ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0) << "128 + 14: hung";
+}
