@@ -21,8 +21,11 @@ enum class FileStatus {
 // left exactly as it was.
 FileStatus ReadWholeFile(const std::string& path, std::vector<unsigned char>& out);
 
-// Creates path, or empties it, then writes size bytes and flushes them to the disk. On
-// kWriteError the file keeps whatever part was written.
+// Writes size bytes as the whole content of path, creating it if missing, and flushes them to
+// the disk. The new content replaces the old only once all of it is on the disk: on kWriteError
+// an existing file keeps its previous content and a new one is not left behind. (Where nothing
+// can be created beside the file, it is emptied and written in place, and then keeps whatever
+// part was written.)
 FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, std::size_t size);
 
 }  // namespace mirut::platform

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/posix/durable_write.h"
@@ -96,8 +98,45 @@ FileStatus ReadWholeFile(const std::string& path, std::vector<unsigned char>& ou
   return FileStatus::kOk;
 }
 
+namespace {
+
+// Writes the image into a new file beside the save and renames it over the save, so that a write
+// that fails (a full disk, an I/O error) leaves the save on disk exactly as it was, whether or not
+// its backup could be made. The new file takes over the save's permissions and owner.
+// Returns nullopt when no file can be made beside the save (a folder we may not write).
+std::optional<FileStatus> ReplaceWhole(const std::string& path, const struct stat& st,
+                                       const unsigned char* data, std::size_t size) {
+  char* resolved = ::realpath(path.c_str(), nullptr);  // a link stays a link to the new content
+  if (!resolved) return std::nullopt;
+  const std::string target(resolved);
+  std::free(resolved);
+  const auto slash = target.find_last_of('/');
+  std::string tmpl = target.substr(0, slash + 1) + ".mirut_e-XXXXXX";
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  const int raw = ::mkostemp(name.data(), O_CLOEXEC);
+  if (raw < 0) return std::nullopt;
+  Descriptor tmp(raw);
+  auto fail = [&] {
+    ::unlink(name.data());
+    return FileStatus::kWriteError;
+  };
+  if (::fchown(tmp.get(), st.st_uid, st.st_gid) != 0) {
+    // Only root may give a file away; anyone else already owns what they create.
+  }
+  if (::fchmod(tmp.get(), st.st_mode & 07777) != 0) return fail();
+  if (!posix::WriteAll(tmp.get(), data, size)) return fail();
+  if (SaveFileIo().fsync(tmp.get()) != 0) return fail();
+  if (!tmp.Close()) return fail();
+  if (::rename(name.data(), target.c_str()) != 0) return fail();
+  if (!posix::SyncParentDir(target) && errno != EACCES) return FileStatus::kWriteError;
+  return FileStatus::kOk;
+}
+
+}  // namespace
+
 FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, std::size_t size) {
-  // Opened without O_TRUNC: nothing may be emptied before the lock says the file is ours.
+  // Opened without O_TRUNC: nothing may be changed before the lock says the file is ours.
   bool created = false;
   int raw = ::open(path.c_str(), O_RDWR | kOpenFlags);
   if (raw < 0 && errno == ENOENT) {
@@ -110,11 +149,18 @@ FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, st
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !LockAlone(fd.get())) return FileStatus::kCannotCreate;
 
-  // Only plain files are emptied and flushed; a device such as /dev/full takes the bytes as
-  // they come, as it would after an open with O_TRUNC.
   const bool plain = S_ISREG(st.st_mode);
-  if (plain && ::ftruncate(fd.get(), 0) != 0) return FileStatus::kCannotCreate;
+  if (plain) {
+    // The lock on the save is held until the new content has taken its place.
+    if (std::optional<FileStatus> replaced = ReplaceWhole(path, st, data, size)) {
+      if (*replaced != FileStatus::kOk && created) ::unlink(path.c_str());
+      return *replaced;
+    }
+    // No room for a file beside it: the save is emptied and written where it is.
+    if (::ftruncate(fd.get(), 0) != 0) return FileStatus::kCannotCreate;
+  }
 
+  // A device such as /dev/full takes the bytes as they come, as it would after O_TRUNC.
   if (!posix::WriteAll(fd.get(), data, size)) return FileStatus::kWriteError;
   if (plain && SaveFileIo().fsync(fd.get()) != 0) return FileStatus::kWriteError;
   if (!fd.Close()) return FileStatus::kWriteError;

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -156,9 +157,9 @@ TEST(PosixQevFileDump, FullDiskIsAWriteError) {
   EXPECT_EQ(image.ErrMsg, kWriteError);
 }
 
-// A file size limit cuts the write short for real: the write fails and the file keeps the part
-// that was written.
-TEST(PosixQevFileDump, ShortWriteIsAWriteErrorAndKeepsWhatWasWritten) {
+// A file size limit cuts the write short for real: the write fails, and the save on disk keeps
+// its previous content whole, since the new one only takes its place once it is all written.
+TEST(PosixQevFileDump, ShortWriteIsAWriteErrorAndLeavesTheSaveAsItWas) {
   TempDir dir;
   const std::string path = dir.File("MIRUT01.DAT");
   const std::string bytes = PatternBytes(10000);
@@ -170,11 +171,62 @@ TEST(PosixQevFileDump, ShortWriteIsAWriteErrorAndKeepsWhatWasWritten) {
     TQevFileDump image;
     image.FileName = path;
     if (!image.ReadFile()) return 1;
+    image.SetDataAsUChar(0xEE, 0);
     if (image.WriteFile()) return 2;
-    return image.ErrMsg == kWriteError ? 0 : 3;
+    if (image.ErrMsg != kWriteError) return 3;
+    image.FileName = dir.File("NEW.DAT");  // a new file that cannot be written is not left behind
+    if (image.WriteFile() || ::access(image.FileName.c_str(), F_OK) == 0) return 4;
+    return 0;
   });
-  EXPECT_EQ(code, 0) << "1: not read, 2: reported as written, 3: wrong text";
-  EXPECT_TRUE(ReadAll(path) == bytes.substr(0, 4096));
+  EXPECT_EQ(code, 0) << "1: not read, 2: reported as written, 3: wrong text, 4: new file left";
+  EXPECT_TRUE(ReadAll(path) == bytes);
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 1) << "a temporary file was left beside the save";
+}
+
+TEST(PosixQevFileDump, WrittenSaveKeepsItsPermissionsAndItsLinks) {
+  TempDir dir;
+  const std::string path = dir.File("MIRUT01.DAT");
+  WriteAll(path, "old");
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  const std::string link = dir.File("LINK.DAT");
+  ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
+  TQevFileDump image;
+  Fill(image, "new content");
+  image.FileName = link;
+  ASSERT_TRUE(image.WriteFile()) << image.ErrMsg;
+  struct stat st {}, lst {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  ASSERT_EQ(::lstat(link.c_str(), &lst), 0);
+  EXPECT_TRUE(S_ISLNK(lst.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadAll(path), "new content");
+}
+
+// A save the user may write in a folder where they may not create files is written in place.
+TEST(PosixQevFileDump, SaveInAFolderClosedToNewFilesIsWrittenInPlace) {
+  TempDir dir;
+  const std::string folder = dir.File("ro");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const std::string path = folder + "/MIRUT01.DAT";
+  WriteAll(path, "old content");
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  const bool root = ::geteuid() == 0;
+  if (!root) {
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  }
+  const int code = InChild([&] {
+    if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 9;
+    TQevFileDump image;
+    Fill(image, "new");
+    image.FileName = path;
+    return image.WriteFile() ? 0 : 1;
+  });
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(code, 0) << "1: not written, 9: could not drop root";
+  EXPECT_EQ(ReadAll(path), "new");
 }
 
 TEST(PosixQevFileDump, FailedFlushOrCloseIsAWriteError) {
