@@ -7,8 +7,7 @@ namespace mirut::editors {
 TForm2* Form2 = nullptr;
 
 TForm2::TForm2(QWidget* owner)
-    : forms::TForm(owner, QRect(29, 517, 458, 465), forms::TPosition::poScreenCenter) {
-  setWindowTitle(QStringLiteral("ミルタリア"));
+    : TSaveEditor(owner, QRect(29, 517, 458, 465)) {
   CallFormCreate();
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "forms/form.h"
+#include "editors/save_editor.h"
 
 namespace mirut::editors {
 
 // The status editor: the four characters' status, the date, the action counter and the money.
-class TForm2 : public forms::TForm {
+class TForm2 : public TSaveEditor {
   Q_OBJECT
 
  public:

@@ -7,8 +7,7 @@ namespace mirut::editors {
 TForm3* Form3 = nullptr;
 
 TForm3::TForm3(QWidget* owner)
-    : forms::TForm(owner, QRect(518, 498, 740, 457), forms::TPosition::poScreenCenter) {
-  setWindowTitle(QStringLiteral("ミルタリア"));
+    : TSaveEditor(owner, QRect(518, 498, 740, 457)) {
   CallFormCreate();
 }
 

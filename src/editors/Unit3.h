@@ -1,11 +1,11 @@
 #pragma once
 
-#include "forms/form.h"
+#include "editors/save_editor.h"
 
 namespace mirut::editors {
 
 // The item editor: the counts of the 16 jewels and 36 items.
-class TForm3 : public forms::TForm {
+class TForm3 : public TSaveEditor {
   Q_OBJECT
 
  public:

@@ -1,0 +1,106 @@
+#include "editors/save_editor.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QResizeEvent>
+#include <QStatusBar>
+
+#include "about/Aboutman.h"
+#include "components/pathsplit.h"
+#include "forms/application.h"
+#include "forms/core_text.h"
+#include "forms/exit_watch.h"
+#include "forms/fonts.h"
+#include "forms/ui_seam.h"
+#include "savefile/fieldtext.h"
+
+namespace mirut::editors {
+
+using forms::FromCore;
+using forms::ToCore;
+
+namespace {
+constexpr int kStatusBarHeight = 19;
+constexpr int kStatusPanelWidth = 500;
+}  // namespace
+
+TSaveEditor::TSaveEditor(QWidget* owner, const QRect& designedBounds)
+    : forms::TForm(owner, designedBounds, forms::TPosition::poScreenCenter),
+      OpenDialog1(this),
+      StatusBar1(new QStatusBar(this)),
+      panel_(new QLabel(StatusBar1)) {
+  setWindowTitle(QStringLiteral("ミルタリア"));
+  OpenDialog1.Filter = QStringLiteral("セーブデータ（MIRUT*.DAT）|mirut*.dat");
+
+  // The help file lies beside the program: its path with ".HLP" for its extension.
+  const PathParts exe = SplitPath(ToCore(QCoreApplication::applicationFilePath()));
+  forms::Application->HelpFile = FromCore(exe.WithoutExtension() + ".HLP");
+
+  StatusBar1->setSizeGripEnabled(false);
+  StatusBar1->setFont(font());
+  panel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  panel_->setFixedWidth(kStatusPanelWidth);
+  panel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  StatusBar1->addWidget(panel_);
+}
+
+QString TSaveEditor::StatusText() const { return panel_->text(); }
+
+void TSaveEditor::resizeEvent(QResizeEvent* event) {
+  forms::TForm::resizeEvent(event);
+  StatusBar1->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+}
+
+bool TSaveEditor::LoadChosenFile() {
+  OpenDialog1.FileName.clear();
+  OpenDialog1.Execute();
+  panel_->setText(OpenDialog1.FileName);
+  QevFileDump1.FileName = ToCore(OpenDialog1.FileName);
+  if (QevFileDump1.ReadFile()) return true;
+  forms::ShowMessage(FromCore(QevFileDump1.ErrMsg));
+  return false;
+}
+
+void TSaveEditor::WriteBack(const std::function<void()>& storeFields) {
+  QevBackUpFile1.OrgFileName = Trim(ToCore(OpenDialog1.FileName));
+  QevBackUpFile1.BackUpFileName.clear();
+  // Not consulted: a file typed in as new has nothing to back up and is still written.
+  QevBackUpFile1.DoBackUp();
+  storeFields();
+  if (QevFileDump1.WriteFile()) {
+    forms::ShowMessage(QStringLiteral("データを書き換えました。"));
+  } else {
+    forms::ShowMessage(FromCore(QevFileDump1.ErrMsg));
+  }
+}
+
+void TSaveEditor::ShowHelpTopic() { forms::Application->HelpContext(1); }
+
+void TSaveEditor::ShowAbout() { forms::ShowModalAndDestroy(about::frmAboutMan, this); }
+
+void TSaveEditor::CheckRangeOnExit(QLineEdit* field, std::int32_t max) {
+  forms::OnExit(field, [field, max] {
+    const RangeCheck check = CheckFieldRange(ToCore(field->text()), max);
+    if (check.accepted) return;
+    forms::Application->MessageBox(FromCore(check.message), FromCore(check.caption),
+                                   forms::MB_ICONINFORMATION | forms::MB_OK);
+    field->setText(FromCore(check.fieldText));
+  });
+}
+
+void TSaveEditor::ShowValue(QLineEdit* field, std::uint32_t value) {
+  // 1- and 2-byte values fit as they are; a 4-byte one from 2147483648 up shows negative.
+  field->setText(FromCore(IntToStr(static_cast<std::int32_t>(value))));
+}
+
+std::int32_t TSaveEditor::ValueOf(const QLineEdit* field) { return StrToInt(ToCore(field->text())); }
+
+QLineEdit* NewEdit(QWidget* parent, const QRect& bounds, const QFont& font) {
+  auto* edit = new QLineEdit(QStringLiteral("0"), parent);
+  edit->setFont(font);
+  edit->setGeometry(bounds);
+  return edit;
+}
+
+}  // namespace mirut::editors
