@@ -1,19 +1,45 @@
 #pragma once
 
+#include "about/controls.h"
+#include "about/credit_scroll.h"
 #include "forms/form.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
 
 namespace mirut::about {
 
-// The About box with its scrolling credits.
+// The About box: a heading, and a view in which the lines of a hidden memo rise over a
+// background picture, each with a grey shadow, one pixel every 100 ms, over and over.
 class TfrmAboutMan : public forms::TForm {
   Q_OBJECT
 
  public:
   explicit TfrmAboutMan(QWidget* owner);
+  ~TfrmAboutMan() override;
+
+  TPanel* Panel1;
+  TImage* imgBack;
+  TImage* Image2;
+  QLabel* Label1;
+  TImage* pbxView;
+  QPushButton* Button1;
+  QPlainTextEdit* Memo1;
+  QTimer* Timer1;
+
+  void Timer1Timer();
+  void Button1Click();
+
+  const CreditScroll& Scroll() const { return scroll_; }
 
  protected:
   void FormCreate() override;
   void FormClose() override;
+
+ private:
+  CreditScroll scroll_;
 };
 
 // The About box while it is open.

@@ -1,0 +1,48 @@
+// Where the About box's credit lines stand, tick by tick. Plain C++: no window needed.
+#include <gtest/gtest.h>
+
+#include "about/credit_scroll.h"
+
+using mirut::about::CreditScroll;
+
+TEST(CreditScroll, PitchIsTheFontHeightPlusFourWhicheverItsSign) {
+  EXPECT_EQ(CreditScroll(22, 15).Pitch(), 19);
+  EXPECT_EQ(CreditScroll(22, -15).Pitch(), 19);
+  EXPECT_EQ(CreditScroll(22, 12).Pitch(), 16);
+}
+
+TEST(CreditScroll, OffsetFallsByOneAndStartsOverOnceEveryLineHasPassed) {
+  const struct {
+    int lines, height, lastOffset;  // lastOffset: the lowest offset before starting over
+  } cases[] = {
+      {22, 15, -418},  // the box's own memo and font: 22 * 19
+      {1, 15, -19},
+      {3, -12, -48},
+      {0, 15, 0},  // nothing to show: stays at 0
+  };
+  for (const auto& c : cases) {
+    CreditScroll s(c.lines, c.height);
+    EXPECT_EQ(s.Offset(), 0);
+    for (int expected = -1; expected >= c.lastOffset; --expected) {
+      s.Tick();
+      ASSERT_EQ(s.Offset(), expected) << c.lines << " lines";
+    }
+    s.Tick();
+    EXPECT_EQ(s.Offset(), 0) << c.lines << " lines: offset " << c.lastOffset - 1 << " must start over";
+    s.Tick();
+    EXPECT_EQ(s.Offset(), c.lines == 0 ? 0 : -1) << c.lines << " lines: the second round";
+  }
+}
+
+TEST(CreditScroll, LinesStandAPitchApartWithTheShadowDownAndRightOfTheText) {
+  CreditScroll s(22, 15);
+  EXPECT_EQ(s.Text(0), (CreditScroll::Spot{20, 0}));
+  EXPECT_EQ(s.Shadow(0), (CreditScroll::Spot{23, 3}));
+  for (int i = 0; i < 100; ++i) s.Tick();
+  EXPECT_EQ(s.Text(11), (CreditScroll::Spot{20, 19 * 11 - 100}));
+  EXPECT_EQ(s.Shadow(11), (CreditScroll::Spot{23, 19 * 11 - 100 + 3}));
+  EXPECT_EQ(s.Text(21), (CreditScroll::Spot{20, 19 * 21 - 100}));
+  s.Restart();
+  EXPECT_EQ(s.Offset(), 0);
+  EXPECT_EQ(s.Text(12), (CreditScroll::Spot{20, 19 * 12}));
+}
