@@ -22,22 +22,28 @@ namespace {
 // Another copy of the program, as far as the guard can tell.
 struct OtherCopy {
   pid_t pid = -1;
+  int keep_alive = -1;  // the holder runs until its standard input closes
   OtherCopy() {
-    int out[2];
-    if (::pipe(out) != 0) return;
+    int out[2], in[2];
+    if (::pipe(out) != 0 || ::pipe(in) != 0) return;
     pid = ::fork();
     if (pid == 0) {
+      ::dup2(in[0], 0);
       ::dup2(out[1], 1);
+      ::close(in[1]);
       ::close(out[0]);
       ::execl(MIRUT_GUARD_HOLDER, MIRUT_GUARD_HOLDER, static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(out[1]);
+    ::close(in[0]);
+    keep_alive = in[1];
     char line[8] = {};
     if (::read(out[0], line, sizeof line - 1) <= 0) pid = -1;
     ::close(out[0]);
   }
   ~OtherCopy() {
+    if (keep_alive >= 0) ::close(keep_alive);
     if (pid > 0) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, nullptr, 0);
@@ -52,6 +58,12 @@ TEST(Startup, SecondCopySaysSoAndEndsWithoutAMenu) {
   test::FakeUi ui;
   OtherCopy other;
   ASSERT_GT(other.pid, 0);
+  QTimer failsafe;  // should the menu come up after all, the test must still end
+  failsafe.setSingleShot(true);
+  QObject::connect(&failsafe, &QTimer::timeout, [] {
+    if (app::Form1) app::Form1->close();
+  });
+  failsafe.start(5000);
   EXPECT_EQ(app::RunApplication(), 0);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "すでに起動しています");
