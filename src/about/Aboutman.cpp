@@ -43,16 +43,16 @@ TfrmAboutMan::TfrmAboutMan(QWidget* owner)
   setWindowTitle(QStringLiteral("About..."));
   SetClientSize(QSize(344, 302));
 
-  Panel1 = new TPanel(this, TPanelBevel::bvLowered, TPanelBevel::bvRaised);
+  Panel1 = new forms::TPanel(this, forms::TPanelBevel::bvLowered, forms::TPanelBevel::bvRaised);
   Panel1->setGeometry(12, 4, 317, 257);
 
-  imgBack = new TImage(Panel1);
+  imgBack = new forms::TImage(Panel1);
   imgBack->AutoSize = true;
   imgBack->setGeometry(8, 52, 300, 200);
   imgBack->SetPicture(QImage(QStringLiteral(":/aboutback.bmp")));
   imgBack->setVisible(false);
 
-  Image2 = new TImage(Panel1);
+  Image2 = new forms::TImage(Panel1);
   Image2->AutoSize = true;
   Image2->setGeometry(12, 12, 32, 32);
   Image2->SetPicture(QImage(QStringLiteral(":/aboutimage.bmp")));
@@ -62,7 +62,7 @@ TfrmAboutMan::TfrmAboutMan(QWidget* owner)
   Label1->setGeometry(112, 20, 87, 15);
 
   // Until the first tick the view shows the bare background.
-  pbxView = new TImage(Panel1);
+  pbxView = new forms::TImage(Panel1);
   pbxView->setGeometry(8, 52, 300, 200);
   pbxView->Canvas().CopyRect(pbxView->rect(), imgBack->Picture(), pbxView->rect());
 
@@ -94,7 +94,7 @@ TfrmAboutMan::~TfrmAboutMan() {
 void TfrmAboutMan::FormCreate() {
   app::RestorePlacement(*this, app::kAboutKey);
   scroll_.Restart();
-  TCanvas& canvas = pbxView->Canvas();
+  forms::TCanvas& canvas = pbxView->Canvas();
   const QFont memo = Memo1->font();
   canvas.Font.setFamilies(memo.families());
   canvas.Font.setStyleHint(memo.styleHint());
@@ -103,17 +103,17 @@ void TfrmAboutMan::FormCreate() {
   // The view's text is drawn pixel for pixel, as on the screens the box was designed for; a
   // shadow smoothed into the background would no longer be the shadow's grey.
   canvas.Font.setStyleStrategy(QFont::NoAntialias);
-  canvas.SetBrushStyle(TBrushStyle::bsClear);
+  canvas.SetBrushStyle(forms::TBrushStyle::bsClear);
   Timer1->setInterval(100);
   Timer1->start();
 }
 
 void TfrmAboutMan::Timer1Timer() {
-  TCanvas& canvas = pbxView->Canvas();
+  forms::TCanvas& canvas = pbxView->Canvas();
   const QRect view(0, 0, pbxView->width(), pbxView->height());
-  canvas.SetBkMode(TBkMode::Opaque);
+  canvas.SetBkMode(forms::TBkMode::Opaque);
   canvas.CopyRect(view, imgBack->Picture(), view);
-  canvas.SetBkMode(TBkMode::Transparent);
+  canvas.SetBkMode(forms::TBkMode::Transparent);
 
   const QTextDocument* lines = Memo1->document();
   scroll_.SetMetrics(lines->blockCount(), canvas.Font.pixelSize());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "about/controls.h"
+#include "forms/controls.h"
 #include "about/credit_scroll.h"
 #include "forms/form.h"
 
@@ -20,11 +20,11 @@ class TfrmAboutMan : public forms::TForm {
   explicit TfrmAboutMan(QWidget* owner);
   ~TfrmAboutMan() override;
 
-  TPanel* Panel1;
-  TImage* imgBack;
-  TImage* Image2;
+  forms::TPanel* Panel1;
+  forms::TImage* imgBack;
+  forms::TImage* Image2;
   QLabel* Label1;
-  TImage* pbxView;
+  forms::TImage* pbxView;
   QPushButton* Button1;
   QPlainTextEdit* Memo1;
   QTimer* Timer1;

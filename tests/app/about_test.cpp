@@ -113,8 +113,8 @@ TEST(AboutBox, WindowAndControlsAreAsDesigned) {
     EXPECT_EQ(c.control->geometry(), c.geometry) << c.name;
     EXPECT_EQ(!c.control->isHidden(), c.visible) << c.name;
   }
-  EXPECT_EQ(f.Panel1->BevelOuter, about::TPanelBevel::bvLowered);
-  EXPECT_EQ(f.Panel1->BevelInner, about::TPanelBevel::bvRaised);
+  EXPECT_EQ(f.Panel1->BevelOuter, forms::TPanelBevel::bvLowered);
+  EXPECT_EQ(f.Panel1->BevelInner, forms::TPanelBevel::bvRaised);
   EXPECT_TRUE(f.Panel1->children().indexOf(f.pbxView) > f.Panel1->children().indexOf(f.imgBack))
       << "the view must lie over the background";
 
@@ -163,11 +163,11 @@ TEST(AboutBox, MemoHoldsTheCreditLines) {
 
 TEST(AboutBox, CanvasTakesTheMemosFaceAndSizeInItalicWithAClearBrush) {
   Box b;
-  about::TCanvas& canvas = b.form.pbxView->Canvas();
+  forms::TCanvas& canvas = b.form.pbxView->Canvas();
   EXPECT_EQ(canvas.Font.families(), b.form.Memo1->font().families());
   EXPECT_EQ(canvas.Font.pixelSize(), 15);
   EXPECT_TRUE(canvas.Font.italic());
-  EXPECT_EQ(canvas.BrushStyle(), about::TBrushStyle::bsClear);
+  EXPECT_EQ(canvas.BrushStyle(), forms::TBrushStyle::bsClear);
   b.After(1);
   EXPECT_EQ(b.form.Scroll().Pitch(), 19);
   EXPECT_EQ(b.form.Scroll().Lines(), 22);

@@ -1,10 +1,10 @@
-#include "about/controls.h"
+#include "forms/controls.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPaintEvent>
 
-namespace mirut::about {
+namespace mirut::forms {
 namespace {
 
 // One frame of a bevel, drawn as the designer draws it: the top colour runs up the left edge
@@ -104,4 +104,4 @@ void TImage::UpdateOpacity() {
   setAttribute(Qt::WA_OpaquePaintEvent, covers);
 }
 
-}  // namespace mirut::about
+}  // namespace mirut::forms

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QWidget>
 
-namespace mirut::about {
+namespace mirut::forms {
 
 enum class TPanelBevel { bvNone, bvLowered, bvRaised };
 
@@ -73,4 +73,4 @@ class TImage : public QWidget {
   TCanvas canvas_;
 };
 
-}  // namespace mirut::about
+}  // namespace mirut::forms
