@@ -122,6 +122,9 @@ TForm3::TForm3(QWidget* owner)
     page->setGeometry(kPageBounds);
     auto* box = new QGroupBox(design.caption, page);
     box->setGeometry(kGroupBounds);
+    const int number = static_cast<int>(&design - pages) + 1;
+    page->setObjectName(QStringLiteral("TabControl%1").arg(number));
+    box->setObjectName(QStringLiteral("GroupBox%1").arg(number));
     this->*design.page = page;
     this->*design.box = box;
 
@@ -138,7 +141,7 @@ TForm3::TForm3(QWidget* owner)
       label->adjustSize();
       label->resize(std::max(label->width(), label->fontMetrics().boundingRect(label->text()).right() + 1),
                     label->height());
-      label->lower();       // and lie beneath the fields
+      label->lower();  // beneath the fields, as the designer's labels are
 
       QLineEdit* edit = NewEdit(
           box, QRect(QPoint(design.grid.editLeft[column], design.grid.editTop + row * design.grid.step), kEditSize),
