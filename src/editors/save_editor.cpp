@@ -1,6 +1,6 @@
 #include "editors/save_editor.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
@@ -31,6 +31,12 @@ TSaveEditor::TSaveEditor(QWidget* owner, const QRect& designedBounds)
       StatusBar1(new QStatusBar(this)),
       panel_(new QLabel(StatusBar1)) {
   setWindowTitle(QStringLiteral("ミルタリア"));
+  // The form's texts are black only while enabled: a disabled button must look disabled.
+  QPalette pal = palette();
+  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+    pal.setColor(QPalette::Disabled, role, QApplication::palette().color(QPalette::Disabled, role));
+  }
+  setPalette(pal);
   OpenDialog1.Filter = QStringLiteral("セーブデータ（MIRUT*.DAT）|mirut*.dat");
 
   // The help file lies beside the program: its path with ".HLP" for its extension.
@@ -80,13 +86,15 @@ void TSaveEditor::ShowHelpTopic() { forms::Application->HelpContext(1); }
 void TSaveEditor::ShowAbout() { forms::ShowModalAndDestroy(about::frmAboutMan, this); }
 
 void TSaveEditor::CheckRangeOnExit(QLineEdit* field, std::int32_t max) {
-  forms::OnExit(field, [field, max] {
-    const RangeCheck check = CheckFieldRange(ToCore(field->text()), max);
-    if (check.accepted) return;
-    forms::Application->MessageBox(FromCore(check.message), FromCore(check.caption),
-                                   forms::MB_ICONINFORMATION | forms::MB_OK);
-    field->setText(FromCore(check.fieldText));
-  });
+  forms::OnExit(field, [field, max] { CheckRange(field, max); });
+}
+
+void TSaveEditor::CheckRange(QLineEdit* field, std::int32_t max) {
+  const RangeCheck check = CheckFieldRange(ToCore(field->text()), max);
+  if (check.accepted) return;
+  forms::Application->MessageBox(FromCore(check.message), FromCore(check.caption),
+                                 forms::MB_ICONINFORMATION | forms::MB_OK);
+  field->setText(FromCore(check.fieldText));
 }
 
 void TSaveEditor::ShowValue(QLineEdit* field, std::uint32_t value) {
