@@ -69,7 +69,7 @@ TfrmAboutMan::TfrmAboutMan(QWidget* owner)
   Button1 = new QPushButton(QStringLiteral("OK"), this);
   Button1->setGeometry(120, 268, 101, 25);
   Button1->setAutoDefault(false);
-  connect(Button1, &QPushButton::clicked, this, [this] { forms::Guarded([this] { Button1Click(); }); });
+  forms::Handle(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 
   Memo1 = new QPlainTextEdit(this);
   Memo1->setFont(forms::UiFont(forms::Face::Gothic, 15, false, true));
@@ -80,7 +80,7 @@ TfrmAboutMan::TfrmAboutMan(QWidget* owner)
 
   Timer1 = new QTimer(this);
   Timer1->setTimerType(Qt::CoarseTimer);
-  connect(Timer1, &QTimer::timeout, this, [this] { forms::Guarded([this] { Timer1Timer(); }); });
+  forms::Handle(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
   Button1->setFocus();
   CallFormCreate();

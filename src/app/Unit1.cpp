@@ -87,8 +87,8 @@ TForm1::TForm1()
   setTabOrder(RadioGroup1->Item(1), Button1);
   setTabOrder(Button1, Button2);
 
-  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-  connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  forms::Handle(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  forms::Handle(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
   CallFormCreate();
 }
 

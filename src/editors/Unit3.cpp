@@ -181,7 +181,7 @@ TForm3::TForm3(QWidget* owner)
     // A click takes the focus first, so the field being left is checked before the click acts.
     b->setFocusPolicy(Qt::StrongFocus);
     const auto click = clicks[i];
-    connect(b, &QPushButton::clicked, this, [this, click] { forms::Guarded([this, click] { (this->*click)(); }); });
+    forms::Handle(b, &QPushButton::clicked, this, [this, click] { (this->*click)(); });
     *buttons[i] = b;
   }
 

@@ -1,6 +1,6 @@
 #include "editors/save_editor.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
@@ -31,12 +31,6 @@ TSaveEditor::TSaveEditor(QWidget* owner, const QRect& designedBounds)
       StatusBar1(new QStatusBar(this)),
       panel_(new QLabel(StatusBar1)) {
   setWindowTitle(QStringLiteral("ミルタリア"));
-  // The form's texts are black only while enabled: a disabled button must look disabled.
-  QPalette pal = palette();
-  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
-    pal.setColor(QPalette::Disabled, role, QApplication::palette().color(QPalette::Disabled, role));
-  }
-  setPalette(pal);
   OpenDialog1.Filter = QStringLiteral("セーブデータ（MIRUT*.DAT）|mirut*.dat");
 
   // The help file lies beside the program: its path with ".HLP" for its extension.

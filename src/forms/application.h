@@ -45,8 +45,15 @@ void Guarded(F&& handler) {
   }
 }
 
+// Connects a signal to a window's handler the way the event loop runs handlers: what it throws
+// is reported there, and never unwinds through Qt.
+template <typename Sender, typename Signal, typename F>
+void Handle(Sender* sender, Signal signal, QObject* context, F handler) {
+  QObject::connect(sender, signal, context, [handler] { Guarded(handler); });
+}
+
 // QApplication that turns an exception escaping any event handler into the standard report,
-// so the program goes on instead of ending.
+// so the program goes on instead of ending. The last resort: handlers are Guarded themselves.
 class GuardedQApplication : public QApplication {
  public:
   GuardedQApplication(int& argc, char** argv);

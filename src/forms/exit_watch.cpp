@@ -1,6 +1,10 @@
 #include "forms/exit_watch.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QTimer>
 #include <QFocusEvent>
 #include <QWidget>
 
@@ -29,6 +33,14 @@ class ExitWatch final : public QObject {
     Guarded(handler_);
     running = false;
     (void)watched;
+    // A message shown here takes the mouse release of the click that moved the focus, so that
+    // click does not happen; the button it fell on must not be left drawn pressed.
+    QTimer::singleShot(0, [] {
+      auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+      if (button && button->isDown() && QGuiApplication::mouseButtons() == Qt::NoButton) {
+        button->setDown(false);
+      }
+    });
     return false;
   }
 

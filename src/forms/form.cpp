@@ -25,10 +25,13 @@ TForm::TForm(QWidget* owner, const QRect& designedBounds, TPosition position, TB
       border_(border) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   setFont(UiFont(Face::PGothic, 12));
+  // Black texts, as designed, while enabled; a disabled control keeps the style's grey.
   QPalette pal = palette();
-  pal.setColor(QPalette::WindowText, Qt::black);
-  pal.setColor(QPalette::ButtonText, Qt::black);
-  pal.setColor(QPalette::Text, Qt::black);
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+      pal.setColor(group, role, Qt::black);
+    }
+  }
   setPalette(pal);
   SetBounds(designedBounds);
 }

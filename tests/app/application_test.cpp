@@ -90,11 +90,11 @@ TEST(Application, StandardButtonsSpeakJapanese) {
   EXPECT_TRUE(box.addButton(QMessageBox::No)->text().contains("いいえ"));
 }
 
-TEST(Application, AnExceptionEscapingAHandlerIsReportedAndTheProgramGoesOn) {
+TEST(Application, AnExceptionFromAHandlerIsReportedAndTheProgramGoesOn) {
   FakeUi ui;
   QPushButton button("x");
   int clicks = 0;
-  QObject::connect(&button, &QPushButton::clicked, [&] {
+  Handle(&button, &QPushButton::clicked, &button, [&] {
     ++clicks;
     throw std::runtime_error("'Top' の設定に失敗しました");
   });
@@ -105,4 +105,19 @@ TEST(Application, AnExceptionEscapingAHandlerIsReportedAndTheProgramGoesOn) {
   ASSERT_EQ(ui.messages.size(), 2u);
   EXPECT_EQ(ui.messages[1].text, "'Top' の設定に失敗しました.");
   EXPECT_EQ(ui.messages[1].icon, MsgIcon::Stop);
+}
+
+// The last resort, for an event handler that is not guarded itself.
+TEST(Application, AnExceptionEscapingAnEventIsReported) {
+  struct Thrower : QObject {
+    bool event(QEvent* e) override {
+      if (e->type() == QEvent::User) throw std::runtime_error("escaped");
+      return QObject::event(e);
+    }
+  } thrower;
+  FakeUi ui;
+  QEvent event(QEvent::User);
+  EXPECT_FALSE(QCoreApplication::sendEvent(&thrower, &event));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "escaped.");
 }
