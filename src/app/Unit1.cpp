@@ -10,6 +10,7 @@
 #include "editors/Unit2.h"
 #include "editors/Unit3.h"
 #include "forms/application.h"
+#include "forms/controls.h"
 #include "forms/fonts.h"
 #include "forms/ui_seam.h"
 
@@ -21,7 +22,7 @@ using forms::Face;
 using forms::UiFont;
 
 TRadioGroup::TRadioGroup(QWidget* parent, const QString& caption, const QStringList& items)
-    : QWidget(parent), box_(new QGroupBox(caption, this)), group_(new QButtonGroup(this)) {
+    : QWidget(parent), box_(forms::NewGroupBox(caption, this)), group_(new QButtonGroup(this)) {
   group_->setExclusive(true);
   for (int i = 0; i < items.size(); ++i) {
     auto* b = new QRadioButton(items[i], box_);

@@ -10,6 +10,7 @@
 
 #include "app/placement.h"
 #include "forms/application.h"
+#include "forms/controls.h"
 #include "forms/exit_watch.h"
 #include "forms/fonts.h"
 #include "savefile/fieldtext.h"
@@ -120,7 +121,7 @@ TForm3::TForm3(QWidget* owner)
     page->setAutoFillBackground(true);  // a page on top hides the one beneath it
     page->setFont(controls);
     page->setGeometry(kPageBounds);
-    auto* box = new QGroupBox(design.caption, page);
+    auto* box = forms::NewGroupBox(design.caption, page);
     box->setGeometry(kGroupBounds);
     const int number = static_cast<int>(&design - pages) + 1;
     page->setObjectName(QStringLiteral("TabControl%1").arg(number));

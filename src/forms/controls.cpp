@@ -1,10 +1,22 @@
 #include "forms/controls.h"
 
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QStyle>
+#include <QStyleFactory>
 
 namespace mirut::forms {
+
+QGroupBox* NewGroupBox(const QString& caption, QWidget* parent) {
+  // Qt's classic style draws the frame the designer's way; it is one object for every box.
+  static QStyle* const classic = QStyleFactory::create(QStringLiteral("Windows"));
+  auto* box = new QGroupBox(caption, parent);
+  if (classic) box->setStyle(classic);
+  return box;
+}
+
 namespace {
 
 // One frame of a bevel, drawn as the designer draws it: the top colour runs up the left edge

@@ -5,7 +5,13 @@
 #include <QImage>
 #include <QWidget>
 
+class QGroupBox;
+
 namespace mirut::forms {
+
+// A group box framed as the designer frames it: an etched line with the caption set into its
+// top edge, rather than the caption standing above the frame.
+QGroupBox* NewGroupBox(const QString& caption, QWidget* parent);
 
 enum class TPanelBevel { bvNone, bvLowered, bvRaised };
 

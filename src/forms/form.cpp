@@ -18,7 +18,7 @@ QMargins known_frame;  // learnt from the first window that was framed
 
 TForm::TForm(QWidget* owner, const QRect& designedBounds, TPosition position, TBorderStyle border)
     : QWidget(owner, border == TBorderStyle::bsDialog
-                         ? Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         ? Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                          : Qt::Window),
       Position(position),
