@@ -4,6 +4,7 @@
 
 #include "components/pathsplit.h"
 #include "platform/file_copy.h"
+#include "platform/native_text.h"
 
 namespace mirut {
 namespace {
@@ -22,7 +23,7 @@ std::string Trim(std::string_view text) {
 bool TQevBackUpFile::DoBackUp() {
   const std::string org = Trim(OrgFileName);
   if (org.empty()) {
-    ErrMsg = "バックアップ対象のファイル名が指定されていません。";
+    ErrMsg = platform::NativeText("バックアップ対象のファイル名が指定されていません。");
     return false;
   }
   if (Trim(BackUpFileName).empty()) {
@@ -30,7 +31,7 @@ bool TQevBackUpFile::DoBackUp() {
     if (BackUpFileName.empty()) return false;
   }
   if (!platform::CopyFileReplacing(org, Trim(BackUpFileName))) {
-    ErrMsg = "バックアップ処理でエラーが発生しました。";
+    ErrMsg = platform::NativeText("バックアップ処理でエラーが発生しました。");
     return false;
   }
   return true;
@@ -39,16 +40,16 @@ bool TQevBackUpFile::DoBackUp() {
 bool TQevBackUpFile::DoRestore() {
   const std::string org = Trim(OrgFileName);
   if (org.empty()) {
-    ErrMsg = "復元先のファイル名が指定されていません。";
+    ErrMsg = platform::NativeText("復元先のファイル名が指定されていません。");
     return false;
   }
   const std::string backup = Trim(BackUpFileName);
   if (backup.empty()) {
-    ErrMsg = "復元もとのファイル名が指定されていません。";
+    ErrMsg = platform::NativeText("復元もとのファイル名が指定されていません。");
     return false;
   }
   if (!platform::CopyFileReplacing(backup, org)) {
-    ErrMsg = "復元処理でエラーが発生しました。";
+    ErrMsg = platform::NativeText("復元処理でエラーが発生しました。");
     return false;
   }
   return true;
@@ -57,11 +58,11 @@ bool TQevBackUpFile::DoRestore() {
 bool TQevBackUpFile::DoDelete() {
   const std::string backup = Trim(BackUpFileName);
   if (backup.empty()) {
-    ErrMsg = "削除するファイル名が指定されていません。";
+    ErrMsg = platform::NativeText("削除するファイル名が指定されていません。");
     return false;
   }
   if (!platform::RemoveFile(backup)) {
-    ErrMsg = "削除処理でエラーが発生しました。";
+    ErrMsg = platform::NativeText("削除処理でエラーが発生しました。");
     return false;
   }
   return true;
@@ -70,7 +71,7 @@ bool TQevBackUpFile::DoDelete() {
 std::string TQevBackUpFile::MakeBackUpName(const std::string& path) {
   const PathParts parts = SplitPath(path);
   if (parts.wildcard) {
-    ErrMsg = "ファイル名にワイルドカードが含まれています。";
+    ErrMsg = platform::NativeText("ファイル名にワイルドカードが含まれています。");
     return "";
   }
   std::string name = parts.WithoutExtension();

@@ -9,7 +9,8 @@ namespace mirut {
 
 class TQevFileDump;
 
-// The conversion error of a text that is not an integer; what() is the user's message, UTF-8.
+// The conversion error of a text that is not an integer; what() is the user's message, in the
+// system's narrow encoding (platform/native_text.h) like every string of the core.
 class EConvertError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -32,7 +33,7 @@ std::int32_t StrToInt(std::string_view text);
 
 enum class MessageIcon { kInformation };
 
-// What leaving a field tells the window to do.
+// What leaving a field tells the window to do; the texts are in the system's narrow encoding.
 struct RangeCheck {
   bool accepted = true;   // false: show the message box below, then set the field's text
   std::string message;    // "値が無効です。有効値は（0～<max>）です。"

@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "components/qevfileio.h"
+#include "platform/native_text.h"
 #include "savefile/fieldtext.h"
 #include "savefile/layout.h"
 #include "support/image.h"
 #include "support/temp_dir.h"
 
 using mirut::TQevFileDump;
+using mirut::platform::NativeText;
 using mirut::test::ImageBytes;
 using mirut::test::PatternBytes;
 using mirut::test::ReadAll;
@@ -27,6 +29,14 @@ namespace {
 void Zeroes(TQevFileDump& image, int n) {
   image.Offset = 0;
   image.SetDataAsUChar(0, n - 1);
+}
+
+// The file layer's texts with the name as FileName holds it; the rest in the system's encoding.
+std::string CannotOpen(const std::string& name) {
+  return NativeText("ﾌｧｲﾙ ") + name + NativeText(" は開けません");
+}
+std::string CannotCreate(const std::string& name) {
+  return NativeText("ﾌｧｲﾙ ") + name + NativeText(" を作成できません");
 }
 
 std::string Hex(const std::string& bytes) {
@@ -232,12 +242,12 @@ TEST(QevFileDump, FailuresReportTheFileLayerTextsAndKeepTheImage) {
   const std::string missing = dir.File("missing.dat ");
   const std::string noFolder = dir.File("no/such/folder/MIRUT01.DAT");
   const std::vector<Case> cases = {
-      {"", false, "ﾌｧｲﾙ  は開けません"},
-      {"", true, "ﾌｧｲﾙ  を作成できません"},
-      {missing, false, "ﾌｧｲﾙ " + missing + " は開けません"},
-      {noFolder, true, "ﾌｧｲﾙ " + noFolder + " を作成できません"},
-      {dir.File("folder.dat"), false, "ﾌｧｲﾙ " + dir.File("folder.dat") + " は開けません"},
-      {dir.File("folder.dat"), true, "ﾌｧｲﾙ " + dir.File("folder.dat") + " を作成できません"},
+      {"", false, CannotOpen("")},
+      {"", true, CannotCreate("")},
+      {missing, false, CannotOpen(missing)},
+      {noFolder, true, CannotCreate(noFolder)},
+      {dir.File("folder.dat"), false, CannotOpen(dir.File("folder.dat"))},
+      {dir.File("folder.dat"), true, CannotCreate(dir.File("folder.dat"))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -259,5 +269,5 @@ TEST(QevFileDump, FailuresReportTheFileLayerTextsAndKeepTheImage) {
   WriteAll(image.FileName, "ok");
   ASSERT_TRUE(image.ReadFile());
   ASSERT_TRUE(image.WriteFile());
-  EXPECT_EQ(image.ErrMsg, "ﾌｧｲﾙ " + missing + " は開けません");
+  EXPECT_EQ(image.ErrMsg, CannotOpen(missing));
 }

@@ -8,93 +8,13 @@
 #include <string>
 
 #include "platform/instance_guard.h"
+#include "support/win32_child.h"
 
 namespace {
 
-// guard_holder.exe is built beside this test program.
-std::string HolderPath() {
-  char self[MAX_PATH + 1] = {};
-  const DWORD n = ::GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string path(self, n);
-  return path.substr(0, path.find_last_of("\\/") + 1) + "guard_holder.exe";
-}
-
-struct Holder {
-  PROCESS_INFORMATION pi{};
-  HANDLE to_child = nullptr;
-  HANDLE from_child = nullptr;
-
-  Holder() = default;
-  Holder(const Holder&) = delete;
-  Holder& operator=(const Holder&) = delete;
-  ~Holder() {
-    if (pi.hProcess) {
-      ::TerminateProcess(pi.hProcess, 255);
-      Wait();
-    }
-    CloseInput();
-    if (from_child) ::CloseHandle(from_child);
-  }
-
-  std::string Start() {
-    Spawn();
-    return ReadLine();
-  }
-
-  void Spawn() {
-    // Only the child's ends are inherited, so one holder never keeps another's input open.
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE child_in = nullptr, child_out = nullptr;
-    if (!::CreatePipe(&child_in, &to_child, &inherit, 0)) return;
-    if (!::CreatePipe(&from_child, &child_out, &inherit, 0)) return;
-    ::SetHandleInformation(to_child, HANDLE_FLAG_INHERIT, 0);
-    ::SetHandleInformation(from_child, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = child_in;
-    si.hStdOutput = child_out;
-    si.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-    std::string cmd = "\"" + HolderPath() + "\"";
-    if (!::CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
-                          &pi)) {
-      pi = {};
-    }
-    ::CloseHandle(child_in);
-    ::CloseHandle(child_out);
-  }
-
-  std::string ReadLine() {
-    if (!pi.hProcess) return "no child";
-    std::string line;
-    char c;
-    DWORD got = 0;
-    while (::ReadFile(from_child, &c, 1, &got, nullptr) && got == 1) {
-      if (c == '\n') return line;
-      if (c != '\r') line += c;
-    }
-    return "eof";
-  }
-
-  void CloseInput() {
-    if (to_child) ::CloseHandle(to_child);
-    to_child = nullptr;
-  }
-
-  void Terminate() { ::TerminateProcess(pi.hProcess, 255); }
-
-  // The exit code, or -1 when the holder did not end in time.
-  int Wait() {
-    if (!pi.hProcess) return -1;
-    DWORD code = 0;
-    const bool ended = ::WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0;
-    if (!ended) ::TerminateProcess(pi.hProcess, 255);
-    ::GetExitCodeProcess(pi.hProcess, &code);
-    ::CloseHandle(pi.hProcess);
-    ::CloseHandle(pi.hThread);
-    pi = {};
-    return ended ? static_cast<int>(code) : -1;
-  }
+// guard_holder.exe, built beside this test program.
+struct Holder : mirut::test::ChildProcess {
+  Holder() : ChildProcess("\"" + mirut::test::HelperPath("guard_holder.exe") + "\"") {}
 };
 
 TEST(InstanceGuardWin32, SecondProcessIsRefusedWhileTheFirstHoldsIt) {

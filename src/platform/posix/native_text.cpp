@@ -1,0 +1,7 @@
+#include "platform/native_text.h"
+
+namespace mirut::platform {
+
+std::string NativeText(std::string_view utf8) { return std::string(utf8); }
+
+}  // namespace mirut::platform

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <windows.h>
+
+// The system calls through which the Win32 save-file access reads, writes, flushes and closes.
+// Tests replace them to play a disk that returns short reads or fails to write or flush, which a
+// healthy disk never does on demand; the product never changes them.
+namespace mirut::platform::win32 {
+
+struct FileIoHooks {
+  BOOL(WINAPI* read)(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED);
+  BOOL(WINAPI* write)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
+  BOOL(WINAPI* flush)(HANDLE);
+  BOOL(WINAPI* close)(HANDLE);
+};
+
+FileIoHooks& SaveFileIo();
+
+}  // namespace mirut::platform::win32
