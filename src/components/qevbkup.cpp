@@ -1,24 +1,11 @@
 #include "components/qevbkup.h"
 
-#include <string_view>
-
 #include "components/pathsplit.h"
 #include "platform/file_copy.h"
 #include "platform/native_text.h"
+#include "savefile/fieldtext.h"  // the same trim as the field texts
 
 namespace mirut {
-namespace {
-
-// Blanks and control characters: every byte below 33. Such bytes never occur inside a
-// multibyte character, so cutting them off byte-wise is safe in any code page.
-std::string Trim(std::string_view text) {
-  const auto isBlank = [](char c) { return static_cast<unsigned char>(c) < 33; };
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
-
-}  // namespace
 
 bool TQevBackUpFile::DoBackUp() {
   const std::string org = Trim(OrgFileName);
