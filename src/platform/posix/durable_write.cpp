@@ -27,17 +27,15 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
   return true;
 }
 
-namespace {
-std::string ParentOf(const std::string& path) {
+std::string ParentDir(const std::string& path) {
   const auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
-}  // namespace
 
 bool SyncParentDir(const std::string& path) {
-  const int fd = ::open(ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(ParentDir(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool ok = ::fsync(fd) == 0;
   ::close(fd);

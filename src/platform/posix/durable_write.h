@@ -12,6 +12,9 @@ namespace mirut::platform::posix {
 // Writes every byte, retrying after EINTR and short writes. False on any error; errno is kept.
 bool WriteAll(int fd, const void* data, std::size_t size);
 
+// The folder part of path ("." for a bare name).
+std::string ParentDir(const std::string& path);
+
 // Flushes the directory that holds path, so that a create or rename in it survives a crash.
 bool SyncParentDir(const std::string& path);
 

@@ -12,17 +12,10 @@
 namespace mirut::platform {
 namespace {
 
-std::string DirectoryOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // A temporary file beside target, so that the final rename stays within one file system. When
 // target's own name leaves no room for the suffix, a short name in the same folder does.
 int CreateTempBeside(const std::string& target, std::vector<char>& name) {
-  for (const std::string& tmpl : {target + ".XXXXXX", DirectoryOf(target) + "/~XXXXXX"}) {
+  for (const std::string& tmpl : {target + ".XXXXXX", posix::ParentDir(target) + "/~XXXXXX"}) {
     name.assign(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);

@@ -13,51 +13,17 @@
 #include "app/Project1.h"
 #include "app/Unit1.h"
 #include "support/fake_ui.h"
+#include "support/guard_holder_process.h"
 #include "support/temp_dir.h"
 
 using namespace mirut;
 
-namespace {
-
-// Another copy of the program, as far as the guard can tell.
-struct OtherCopy {
-  pid_t pid = -1;
-  int keep_alive = -1;  // the holder runs until its standard input closes
-  OtherCopy() {
-    int out[2], in[2];
-    if (::pipe(out) != 0 || ::pipe(in) != 0) return;
-    pid = ::fork();
-    if (pid == 0) {
-      ::dup2(in[0], 0);
-      ::dup2(out[1], 1);
-      ::close(in[1]);
-      ::close(out[0]);
-      ::execl(MIRUT_GUARD_HOLDER, MIRUT_GUARD_HOLDER, static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    ::close(in[0]);
-    keep_alive = in[1];
-    char line[8] = {};
-    if (::read(out[0], line, sizeof line - 1) <= 0) pid = -1;
-    ::close(out[0]);
-  }
-  ~OtherCopy() {
-    if (keep_alive >= 0) ::close(keep_alive);
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
-}  // namespace
 
 TEST(Startup, SecondCopySaysSoAndEndsWithoutAMenu) {
   test::IsolatedHome home;
   test::FakeUi ui;
-  OtherCopy other;
-  ASSERT_GT(other.pid, 0);
+  test::GuardHolderProcess other;  // another copy of the program, as far as the guard can tell
+  ASSERT_EQ(other.Start(), "held");
   QTimer failsafe;  // should the menu come up after all, the test must still end
   failsafe.setSingleShot(true);
   QObject::connect(&failsafe, &QTimer::timeout, [] {
@@ -70,13 +36,16 @@ TEST(Startup, SecondCopySaysSoAndEndsWithoutAMenu) {
   EXPECT_EQ(ui.messages[0].icon, forms::MsgIcon::None);
   EXPECT_EQ(ui.messages[0].caption, "Mirut_e");
   EXPECT_EQ(app::Form1, nullptr);
-  EXPECT_EQ(::kill(other.pid, 0), 0) << "the first copy must be unaffected";
+  EXPECT_EQ(::kill(other.pid(), 0), 0) << "the first copy must be unaffected";
 }
 
 TEST(Startup, RunsTheMenuUntilItClosesAndStartsAgainAfterAKilledCopy) {
   test::IsolatedHome home;
   test::FakeUi ui;
-  { OtherCopy killed; }  // held the guard, then died by SIGKILL
+  {
+    test::GuardHolderProcess killed;  // held the guard, then died by SIGKILL
+    ASSERT_EQ(killed.Start(), "held");
+  }
   bool shown = false;
   QTimer::singleShot(0, [&] {
     ASSERT_NE(app::Form1, nullptr);
