@@ -26,9 +26,12 @@ TForm::TForm(QWidget* owner, const QRect& designedBounds, TPosition position, TB
   setAttribute(Qt::WA_DeleteOnClose, false);
   setFont(UiFont(Face::PGothic, 12));
   QPalette pal = palette();
-  pal.setColor(QPalette::WindowText, Qt::black);
-  pal.setColor(QPalette::ButtonText, Qt::black);
-  pal.setColor(QPalette::Text, Qt::black);
+  // Disabled controls keep the style's grey, so that they look disabled.
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    pal.setColor(group, QPalette::WindowText, Qt::black);
+    pal.setColor(group, QPalette::ButtonText, Qt::black);
+    pal.setColor(group, QPalette::Text, Qt::black);
+  }
   setPalette(pal);
   SetBounds(designedBounds);
 }
