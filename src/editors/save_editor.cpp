@@ -80,18 +80,22 @@ void TSaveEditor::ShowHelpTopic() { forms::Application->HelpContext(1); }
 void TSaveEditor::ShowAbout() { forms::ShowModalAndDestroy(about::frmAboutMan, this); }
 
 void TSaveEditor::CheckRangeOnExit(QLineEdit* field, std::int32_t max) {
-  forms::OnExit(field, [field, max] {
-    const RangeCheck check = CheckFieldRange(ToCore(field->text()), max);
-    if (check.accepted) return;
-    forms::Application->MessageBox(FromCore(check.message), FromCore(check.caption),
-                                   forms::MB_ICONINFORMATION | forms::MB_OK);
-    field->setText(FromCore(check.fieldText));
-  });
+  forms::OnExit(field, [field, max] { CheckRange(field, max); });
+}
+
+void TSaveEditor::CheckRange(QLineEdit* field, std::int32_t max) {
+  const RangeCheck check = CheckFieldRange(ToCore(field->text()), max);
+  if (check.accepted) return;
+  forms::Application->MessageBox(FromCore(check.message), FromCore(check.caption),
+                                 forms::MB_ICONINFORMATION | forms::MB_OK);
+  field->setText(FromCore(check.fieldText));
 }
 
 void TSaveEditor::ShowValue(QLineEdit* field, std::uint32_t value) {
   // 1- and 2-byte values fit as they are; a 4-byte one from 2147483648 up shows negative.
   field->setText(FromCore(IntToStr(static_cast<std::int32_t>(value))));
+  // A number wider than its field shows from its first digit, not scrolled to its end.
+  field->setCursorPosition(0);
 }
 
 std::int32_t TSaveEditor::ValueOf(const QLineEdit* field) { return StrToInt(ToCore(field->text())); }
