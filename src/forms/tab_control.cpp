@@ -42,10 +42,18 @@ TTabControl::TTabControl(QWidget* parent, const QStringList& tabs) : QWidget(par
   // tab changes.
   tabs_->setFocusPolicy(Qt::StrongFocus);
   for (const QString& t : tabs) tabs_->addTab(t);
+  // The wheel would change the tab without moving the focus, so no field would be checked first;
+  // the designer's tab control does not react to it either.
+  tabs_->installEventFilter(this);
   connect(tabs_, &QTabBar::currentChanged, this, [this](int) {
     if (setting_ || !OnChange) return;
     Guarded(OnChange);
   });
+}
+
+bool TTabControl::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == tabs_ && event->type() == QEvent::Wheel) return true;
+  return QWidget::eventFilter(watched, event);
 }
 
 int TTabControl::TabIndex() const { return tabs_ ? tabs_->currentIndex() : -1; }

@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <algorithm>
 #include <string>
 
@@ -369,6 +370,18 @@ TEST(StatusEditor, OnlyTheProtagonistsTabShowsTheCalendarAndPurse) {
     EXPECT_EQ(e.form.Panel2->isVisible(), tab != 3) << tab;
     EXPECT_EQ(e.form.ComboBox1->currentIndex(), tab % 2) << tab;
   }
+}
+
+// The wheel would change the tab without the focus leaving the field, so nothing would check it.
+TEST(StatusEditor, TheWheelDoesNotChangeTheTab) {
+  Editor e;
+  e.Load();
+  QTabBar* bar = e.form.TabControl1->Tabs();
+  const QPoint at = bar->tabRect(0).center();
+  QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(bar, &wheel);
+  EXPECT_EQ(e.form.TabControl1->TabIndex(), 0);
 }
 
 TEST(StatusEditor, LeavingAFieldChecksItsRange) {
