@@ -94,6 +94,8 @@ void TSaveEditor::CheckRange(QLineEdit* field, std::int32_t max) {
 void TSaveEditor::ShowValue(QLineEdit* field, std::uint32_t value) {
   // 1- and 2-byte values fit as they are; a 4-byte one from 2147483648 up shows negative.
   field->setText(FromCore(IntToStr(static_cast<std::int32_t>(value))));
+  // A number wider than its field shows from its first digit, not scrolled to its end.
+  field->setCursorPosition(0);
 }
 
 std::int32_t TSaveEditor::ValueOf(const QLineEdit* field) { return StrToInt(ToCore(field->text())); }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QFocusEvent>
 #include <QWidget>
@@ -13,6 +14,28 @@
 namespace mirut::forms {
 namespace {
 
+// The press of that click is delivered right after the focus change; it is let through and then
+// undone, as if the button had been let go outside it.
+class DropInterruptedClick final : public QObject {
+ public:
+  DropInterruptedClick() {
+    qApp->installEventFilter(this);
+    QTimer::singleShot(0, this, [this] { deleteLater(); });  // anything later is another click
+  }
+
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonPress) return false;
+    qApp->removeEventFilter(this);
+    QPointer<QAbstractButton> button = qobject_cast<QAbstractButton*>(receiver);
+    QTimer::singleShot(0, [button] {
+      if (button && button->isDown() && QGuiApplication::mouseButtons() == Qt::NoButton) {
+        button->setDown(false);
+      }
+    });
+    return false;
+  }
+};
+
 class ExitWatch final : public QObject {
  public:
   ExitWatch(QWidget* control, std::function<void()> handler)
@@ -20,7 +43,7 @@ class ExitWatch final : public QObject {
     control->installEventFilter(this);
   }
 
-  bool eventFilter(QObject* watched, QEvent* event) override {
+  bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() != QEvent::FocusOut) return false;
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
@@ -32,15 +55,11 @@ class ExitWatch final : public QObject {
     running = true;
     Guarded(handler_);
     running = false;
-    (void)watched;
-    // A message shown here takes the mouse release of the click that moved the focus, so that
-    // click does not happen; the button it fell on must not be left drawn pressed.
-    QTimer::singleShot(0, [] {
-      auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
-      if (button && button->isDown() && QGuiApplication::mouseButtons() == Qt::NoButton) {
-        button->setDown(false);
-      }
-    });
+    // A message shown by the handler took the mouse release of the click that moved the focus:
+    // that click does not happen, and the button it fell on must not be left drawn pressed.
+    if (reason == Qt::MouseFocusReason && QGuiApplication::mouseButtons() == Qt::NoButton) {
+      new DropInterruptedClick;
+    }
     return false;
   }
 
