@@ -7,10 +7,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <new>
 #include <optional>
-#include <stdexcept>
 
+#include "platform/file_buffer.h"
 #include "platform/posix/durable_write.h"
 #include "platform/posix/file_io_hooks.h"
 
@@ -74,14 +73,7 @@ FileStatus ReadWholeFile(const std::string& path, std::vector<unsigned char>& ou
   // Devices and pipes report no length and read as empty, as a 0-byte file does.
   const auto length = S_ISREG(st.st_mode) ? static_cast<unsigned long long>(st.st_size) : 0ull;
   std::vector<unsigned char> image;
-  try {
-    if (length > image.max_size()) return FileStatus::kNoMemory;
-    image.resize(static_cast<std::size_t>(length));
-  } catch (const std::bad_alloc&) {
-    return FileStatus::kNoMemory;
-  } catch (const std::length_error&) {
-    return FileStatus::kNoMemory;
-  }
+  if (!SizeForFile(image, length)) return FileStatus::kNoMemory;
 
   std::size_t got = 0;
   while (got < image.size()) {

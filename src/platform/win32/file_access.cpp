@@ -2,10 +2,9 @@
 
 #include <windows.h>
 
-#include <new>
 #include <optional>
-#include <stdexcept>
 
+#include "platform/file_buffer.h"
 #include "platform/win32/file_io_hooks.h"
 #include "platform/win32/file_util.h"
 
@@ -100,14 +99,7 @@ FileStatus ReadWholeFile(const std::string& path, std::vector<unsigned char>& ou
     length = static_cast<unsigned long long>(size.QuadPart);
   }
   std::vector<unsigned char> image;
-  try {
-    if (length > image.max_size()) return FileStatus::kNoMemory;
-    image.resize(static_cast<std::size_t>(length));
-  } catch (const std::bad_alloc&) {
-    return FileStatus::kNoMemory;
-  } catch (const std::length_error&) {
-    return FileStatus::kNoMemory;
-  }
+  if (!SizeForFile(image, length)) return FileStatus::kNoMemory;
 
   std::size_t got = 0;
   while (got < image.size()) {
