@@ -43,12 +43,11 @@ static_assert(MaxOf("Edit2") == MaxOf("Edit1") && MaxOf("Edit3") == MaxOf("Edit1
               MaxOf("Edit9") == MaxOf("Edit1"));
 static_assert(MaxOf("Edit13") == MaxOf("Edit12"));
 
-QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // A label sized by its text, as the designer's labels size themselves, unless a size is given.
 QLabel* NewLabel(QWidget* parent, const char* name, std::string_view text, QPoint at,
                  QSize size = {}, const QFont* font = nullptr) {
-  auto* label = new QLabel(Text(text), parent);
+  auto* label = new QLabel(LayoutText(text), parent);
   label->setObjectName(QString::fromLatin1(name));
   if (font) label->setFont(*font);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -91,7 +90,7 @@ TForm2::TForm2(QWidget* owner) : TSaveEditor(owner, QRect(29, 517, 458, 465)) {
   const auto& purse = layout::kPurseFields;    // Edit10 ... Edit14
 
   QStringList tabs;
-  for (const layout::Character& c : layout::kCharacters) tabs << Text(c.name);
+  for (const layout::Character& c : layout::kCharacters) tabs << LayoutText(c.name);
   TabControl1 = new forms::TTabControl(this, tabs);
   TabControl1->setObjectName(QStringLiteral("TabControl1"));
   TabControl1->setFont(controls);
@@ -103,7 +102,7 @@ TForm2::TForm2(QWidget* owner) : TSaveEditor(owner, QRect(29, 517, 458, 465)) {
   ComboBox1->setEditable(true);
   ComboBox1->setInsertPolicy(QComboBox::NoInsert);
   ComboBox1->setFont(controls);
-  for (std::string_view choice : layout::kAppearanceChoices) ComboBox1->addItem(Text(choice));
+  for (std::string_view choice : layout::kAppearanceChoices) ComboBox1->addItem(LayoutText(choice));
   ComboBox1->setGeometry(120, 40, 97, 23);
 
   Label1 = NewLabel(TabControl1, "Label1", ch[1].label, {24, 88}, {33, 15});
@@ -165,7 +164,7 @@ TForm2::TForm2(QWidget* owner) : TSaveEditor(owner, QRect(29, 517, 458, 465)) {
                               Edit8, Edit9, Edit10, Edit11, Edit12, Edit13, Edit14};
   auto named = [&](std::string_view control) -> QLineEdit* {
     for (QLineEdit* e : edits)
-      if (e->objectName() == Text(control)) return e;
+      if (e->objectName() == LayoutText(control)) return e;
     return nullptr;
   };
   for (std::size_t i = 0; i < ch.size(); ++i)

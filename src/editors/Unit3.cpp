@@ -45,10 +45,6 @@ constexpr int kButtonTop = 16;
 constexpr int kButtonStep = 40;
 constexpr QSize kButtonSize(145, 25);
 
-QString Text(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
 // The fields in the order the edits are numbered: the jewels, then the items.
 std::array<const layout::Field*, layout::kJewels.size() + layout::kItems.size()> BoundFields() {
   std::array<const layout::Field*, layout::kJewels.size() + layout::kItems.size()> fields{};
@@ -107,10 +103,10 @@ TForm3::TForm3(QWidget* owner)
   const std::size_t group = layout::kItemsPerGroup;
   const PageDesign pages[] = {
       {&TForm3::TabControl1, &TForm3::GroupBox1, QStringLiteral("ＪＥＷＥＬ"), layout::kJewels, kJewelGrid},
-      {&TForm3::TabControl2, &TForm3::GroupBox2, Text(layout::kItemGroups[0]), items.subspan(0, group), kItemGrid},
-      {&TForm3::TabControl3, &TForm3::GroupBox3, Text(layout::kItemGroups[1]), items.subspan(group, group),
+      {&TForm3::TabControl2, &TForm3::GroupBox2, LayoutText(layout::kItemGroups[0]), items.subspan(0, group), kItemGrid},
+      {&TForm3::TabControl3, &TForm3::GroupBox3, LayoutText(layout::kItemGroups[1]), items.subspan(group, group),
        kItemGrid},
-      {&TForm3::TabControl4, &TForm3::GroupBox4, Text(layout::kItemGroups[2]), items.subspan(2 * group, group),
+      {&TForm3::TabControl4, &TForm3::GroupBox4, LayoutText(layout::kItemGroups[2]), items.subspan(2 * group, group),
        kItemGrid},
   };
 
@@ -134,7 +130,7 @@ TForm3::TForm3(QWidget* owner)
       const int column = static_cast<int>(i) / design.grid.rows;
       const int row = static_cast<int>(i) % design.grid.rows;
 
-      auto* label = new QLabel(Text(field.label), box);
+      auto* label = new QLabel(LayoutText(field.label), box);
       label->setObjectName(QStringLiteral("Label%1").arg(n + 1));
       label->move(design.grid.labelLeft[column], design.grid.labelTop + row * design.grid.step);
       // The designer's labels size themselves to their text; a bold glyph's ink may reach a
@@ -147,7 +143,7 @@ TForm3::TForm3(QWidget* owner)
       QLineEdit* edit = NewEdit(
           box, QRect(QPoint(design.grid.editLeft[column], design.grid.editTop + row * design.grid.step), kEditSize),
           controls);
-      edit->setObjectName(Text(field.control));
+      edit->setObjectName(LayoutText(field.control));
       forms::OnExit(edit, [this, edit] { Edit1Exit(edit); });
 
       edits_[n] = edit;
@@ -162,8 +158,8 @@ TForm3::TForm3(QWidget* owner)
   const QString captions[] = {
       QStringLiteral("ファイル読み込み"), QStringLiteral("クリアー"), QStringLiteral("ファイル書き込み"),
       QStringLiteral("Ｈｅｌｐ"),        QStringLiteral("Ａｂｏｕｔ．．．"), QStringLiteral("戻る"),
-      QStringLiteral("ＪＥＷＥＬ"),      Text(layout::kItemGroups[0]), Text(layout::kItemGroups[1]),
-      Text(layout::kItemGroups[2]),
+      QStringLiteral("ＪＥＷＥＬ"),      LayoutText(layout::kItemGroups[0]), LayoutText(layout::kItemGroups[1]),
+      LayoutText(layout::kItemGroups[2]),
   };
   QPushButton** buttons[] = {&Button1, &Button2, &Button3, &Button4, &Button5,
                              &Button6, &Button7, &Button8, &Button9, &Button10};

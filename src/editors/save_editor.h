@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "components/qevbkup.h"
 #include "components/qevfileio.h"
@@ -61,6 +62,11 @@ class TSaveEditor : public forms::TForm {
  private:
   QLabel* panel_;
 };
+
+// A text of the layout table (UTF-8 in the source on every platform, unlike the core's strings).
+inline QString LayoutText(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 // An edit field as the editors design them: one line, the given font, initially "0".
 QLineEdit* NewEdit(QWidget* parent, const QRect& bounds, const QFont& font);
