@@ -28,6 +28,13 @@ class Registry {
   // Where the values live, for the user's eyes (a file path, or the registry root).
   static std::string Location();
 
+  // Where every key is kept. "" (the default) is the real store: HKEY_LOCAL_MACHINE on Windows,
+  // the user's registry.reg on POSIX. Tests point it at a place of their own so that they meet
+  // neither the user's placement nor each other: on Windows a full key path such as
+  // "HKEY_CURRENT_USER\\Software\\x" below which the keys are made, on POSIX the folder that holds
+  // registry.reg.
+  static void SetRoot(std::string root);
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

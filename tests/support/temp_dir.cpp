@@ -1,5 +1,7 @@
 #include "support/temp_dir.h"
 
+#include "platform/regstore.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -111,9 +113,18 @@ IsolatedHome::IsolatedHome() {
   if (const char* v = std::getenv("XDG_RUNTIME_DIR")) { had_runtime_ = true; old_runtime_ = v; }
   SetEnv("XDG_CONFIG_HOME", config_.path());
   SetEnv("XDG_RUNTIME_DIR", runtime_.path());
+#ifdef _WIN32
+  std::mt19937_64 rng{std::random_device{}() ^ ::GetTickCount64() ^ ::GetCurrentProcessId()};
+  registry_root_ = "Software\\mirut_e-tests\\" + RandomName(rng, 0);
+  platform::Registry::SetRoot("HKEY_CURRENT_USER\\" + registry_root_);
+#endif
 }
 
 IsolatedHome::~IsolatedHome() {
+#ifdef _WIN32
+  platform::Registry::SetRoot("");
+  ::RegDeleteTreeA(HKEY_CURRENT_USER, registry_root_.c_str());
+#endif
   if (had_config_) SetEnv("XDG_CONFIG_HOME", old_config_); else UnsetEnv("XDG_CONFIG_HOME");
   if (had_runtime_) SetEnv("XDG_RUNTIME_DIR", old_runtime_); else UnsetEnv("XDG_RUNTIME_DIR");
 }

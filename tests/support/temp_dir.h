@@ -21,9 +21,9 @@ class TempDir {
 };
 
 // Points XDG_CONFIG_HOME and XDG_RUNTIME_DIR at private folders for the object's lifetime, so
-// tests never touch the real placement store or guard of the user running them. On Windows
-// they move neither: the store is the registry and the guard a named mutex, so tests there use
-// registry keys of their own.
+// tests never touch the real placement store or guard of the user running them. On Windows the
+// store's root moves to a key of the object's own below HKEY_CURRENT_USER, removed with it; the
+// guard there is a named mutex and stays.
 class IsolatedHome {
  public:
   IsolatedHome();
@@ -35,6 +35,7 @@ class IsolatedHome {
  private:
   TempDir config_;
   TempDir runtime_;
+  std::string registry_root_;  // Windows: the key below HKEY_CURRENT_USER
   std::string old_config_, old_runtime_;
   bool had_config_ = false, had_runtime_ = false;
 };

@@ -19,7 +19,13 @@ namespace {
 
 constexpr const char* kRoot = "HKEY_LOCAL_MACHINE";
 
+std::string& RootOverride() {
+  static std::string root;
+  return root;
+}
+
 std::string ConfigDir() {
+  if (!RootOverride().empty()) return RootOverride();
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
     return std::string(xdg) + "/mirut_e";
   }
@@ -109,5 +115,7 @@ bool Registry::WriteInteger(const std::string& name, std::int32_t value) {
 }
 
 std::string Registry::Location() { return StorePath(); }
+
+void Registry::SetRoot(std::string root) { RootOverride() = std::move(root); }
 
 }  // namespace mirut::platform

@@ -2,8 +2,27 @@
 
 #include <windows.h>
 
+#include <string>
+#include <utility>
+
 // The placement store is the real registry. Nothing is cached: every call goes to the registry.
 namespace mirut::platform {
+namespace {
+
+struct Root {
+  HKEY hive = HKEY_LOCAL_MACHINE;
+  std::string prefix;  // below the hive, ending in '\\'; "" for the hive itself
+  std::string text = "HKEY_LOCAL_MACHINE";
+};
+
+Root& CurrentRoot() {
+  static Root root;
+  return root;
+}
+
+std::string Below(const std::string& key) { return CurrentRoot().prefix + key; }
+
+}  // namespace
 
 struct Registry::Impl {
   HKEY key = nullptr;
@@ -18,10 +37,10 @@ bool Registry::OpenKey(const std::string& key, bool canCreate) {
   HKEY h = nullptr;
   LONG rc;
   if (canCreate) {
-    rc = ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+    rc = ::RegCreateKeyExA(CurrentRoot().hive, Below(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                            KEY_ALL_ACCESS, nullptr, &h, nullptr);
   } else {
-    rc = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_ALL_ACCESS, &h);
+    rc = ::RegOpenKeyExA(CurrentRoot().hive, Below(key).c_str(), 0, KEY_ALL_ACCESS, &h);
   }
   if (rc != ERROR_SUCCESS) return false;
   impl_->key = h;
@@ -52,6 +71,23 @@ bool Registry::WriteInteger(const std::string& name, std::int32_t value) {
                           reinterpret_cast<const BYTE*>(&data), sizeof data) == ERROR_SUCCESS;
 }
 
-std::string Registry::Location() { return "HKEY_LOCAL_MACHINE\\SOFTWARE\\QEV\\MIRUT_E"; }
+std::string Registry::Location() { return CurrentRoot().text + "\\SOFTWARE\\QEV\\MIRUT_E"; }
+
+void Registry::SetRoot(std::string root) {
+  Root r;
+  if (!root.empty()) {
+    static const std::pair<const char*, HKEY> kHives[] = {{"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
+                                                         {"HKEY_CURRENT_USER", HKEY_CURRENT_USER}};
+    const std::string hive = root.substr(0, root.find('\\'));
+    for (const auto& [name, h] : kHives) {
+      if (hive == name) r.hive = h;
+    }
+    r.prefix = hive.size() < root.size() ? root.substr(hive.size() + 1) : "";
+    if (!r.prefix.empty() && r.prefix.back() != '\\') r.prefix += '\\';
+    r.text = root;
+    if (r.text.back() == '\\') r.text.pop_back();
+  }
+  CurrentRoot() = std::move(r);
+}
 
 }  // namespace mirut::platform

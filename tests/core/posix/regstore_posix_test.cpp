@@ -100,3 +100,20 @@ TEST(PosixRegistry, ReadOnlyStoreOpensForNeitherReadingNorWriting) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened for reading, 2: wrote, 3: could not drop root";
   EXPECT_NE(ReadAll(file).find("dword:00000001"), std::string::npos);
 }
+
+TEST(PosixRegistry, TheRootSeamMovesTheWholeStore) {
+  mirut::test::IsolatedHome home;
+  mirut::test::TempDir elsewhere;
+  Registry::SetRoot(elsewhere.path());
+  {
+    Registry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    ASSERT_TRUE(reg.WriteInteger("Top", 7));
+    EXPECT_EQ(Registry::Location(), elsewhere.path() + "/registry.reg");
+  }
+  Registry::SetRoot("");
+  EXPECT_FALSE(Registry().OpenKey(kKey, false));  // nothing reached the user's store
+  struct stat st {};
+  EXPECT_NE(::stat(StoreFile(home).c_str(), &st), 0);
+  EXPECT_NE(ReadAll(elsewhere.path() + "/registry.reg").find("\"Top\"=dword:00000007"), std::string::npos);
+}

@@ -95,4 +95,22 @@ TEST_F(RegistryWin32, OnlyFourByteDwordsReadAsIntegers) {
   EXPECT_EQ(reg.ReadInteger("missing"), std::nullopt);
 }
 
+// Tests point the root at a key of their own; the real HKEY_LOCAL_MACHINE key is then untouched.
+TEST_F(RegistryWin32, TheRootSeamMovesEveryKey) {
+  const std::string below = "Software\\mirut_e-tests\\R" + std::to_string(std::random_device{}());
+  Registry::SetRoot("HKEY_CURRENT_USER\\" + below);
+  {
+    Registry reg;
+    ASSERT_TRUE(reg.OpenKey(key_, true));
+    ASSERT_TRUE(reg.WriteInteger("Top", 7));
+  }
+  EXPECT_EQ(Registry::Location(), "HKEY_CURRENT_USER\\" + below + "\\SOFTWARE\\QEV\\MIRUT_E");
+  Registry::SetRoot("");
+  EXPECT_EQ(Raw(key_), nullptr);
+  HKEY h = nullptr;
+  EXPECT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, (below + "\\" + key_).c_str(), 0, KEY_READ, &h), ERROR_SUCCESS);
+  if (h) ::RegCloseKey(h);
+  ::RegDeleteTreeA(HKEY_CURRENT_USER, below.c_str());
+}
+
 }  // namespace
