@@ -8,24 +8,47 @@ namespace mirut::platform {
 
 // Whole-file access for save files. Both calls hold the file without sharing while they work:
 // the open fails while another program holds it, and nobody else sees it half read or written.
+// Only regular files are saves: a FIFO, a device or a socket (also behind a link) is refused,
+// and no call ever blocks on one.
 enum class FileStatus {
   kOk,
-  kCannotOpen,    // reading: missing, a folder, held by someone else, no permission
-  kCannotCreate,  // writing: cannot be created or emptied, held by someone else, read-only
+  kCannotOpen,    // reading: missing, a folder, no regular file, held by someone else, no permission
+  kCannotCreate,  // writing: cannot be created or replaced, no regular file, held, read-only,
+                  // or only an in-place write is possible and no copy of the old bytes exists
   kReadError,     // opened, but fewer bytes came than the file's length, or the device failed
   kWriteError,    // not every byte was written and flushed to the disk
   kNoMemory,      // no buffer of the file's length could be had
 };
 
-// Reads the existing file path whole. out receives its content only on kOk; otherwise it is
-// left exactly as it was.
+// Reads the existing regular file path whole. out receives its content only on kOk; otherwise
+// it is left exactly as it was.
 FileStatus ReadWholeFile(const std::string& path, std::vector<unsigned char>& out);
 
 // Writes size bytes as the whole content of path, creating it if missing, and flushes them to
-// the disk. The new content replaces the old only once all of it is on the disk: on kWriteError
-// an existing file keeps its previous content and a new one is not left behind. (Where nothing
-// can be created beside the file, it is emptied and written in place, and then keeps whatever
-// part was written.)
-FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, std::size_t size);
+// the disk.
+//
+// Where it keeps the file what it was (one name, an owner and group a new file can be given, no
+// extended attributes or ACLs a new file would lack) the new content goes to a temporary file
+// beside the save, is flushed, and replaces the save by a rename: a failure before the rename
+// leaves the save exactly as it was, and once the rename is done the write has succeeded (a
+// failing flush of the folder afterwards does not undo that).
+//
+// Otherwise, or where no file can be made beside it, the save is written in place, but only
+// when one of copiesOfOld (the .BAK, the history copy) is a regular file byte-identical to the
+// save as it is on disk right then. The final size is reserved first, so that a full disk is
+// found before a byte changes; then the save is overwritten from its start, cut to the new
+// length and flushed. With no such copy the result is kCannotCreate and the save is untouched.
+//
+// Temporary files are held (locked) for as long as they are in use; stale ones of this program
+// in the same folder that nobody holds are removed before the write. None is left behind.
+FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, std::size_t size,
+                          const std::vector<std::string>& copiesOfOld = {});
+
+// True when path names an existing regular file (links followed).
+bool IsRegularFile(const std::string& path);
+
+// A write past the process's file-size limit must fail like a full disk instead of ending the
+// program (SIGXFSZ on POSIX; nothing to do on Windows). Called once at start-up.
+void IgnoreFileSizeSignal();
 
 }  // namespace mirut::platform

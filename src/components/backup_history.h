@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mirut {
+
+// The safety net behind the .BAK: before every write the bytes being replaced are also kept in
+// the user's data folder, one folder per save, so that a save can be had back whatever became
+// of its .BAK. The very first copy ever made of a save (the player's original) is kept for good;
+// of the later ones the most recent are kept within kMaxRecent copies and kMaxRecentBytes.
+// Nothing here raises; a failure leaves its text in ErrMsg.
+class BackupHistory {
+ public:
+  static constexpr std::size_t kMaxRecent = 20;
+  static constexpr std::uint64_t kMaxRecentBytes = 64ull << 20;
+
+  // root: the folder of all saves' histories; "" means <UserDataDir>/backups.
+  explicit BackupHistory(std::string root = "");
+
+  struct Copy {
+    std::string path;  // the copy's full path
+    std::string when;  // local time of the copy, "YYYY-MM-DD HH:MM:SS"
+    std::uint64_t size = 0;
+    bool first = false;  // the very first copy of this save
+  };
+
+  // Copies the save as it is on disk now into its history, durably, and prunes the history to
+  // its bounds. The copy's path; "" when there was nothing to copy (no such regular file) or the
+  // copy failed (ErrMsg says which).
+  std::string Keep(const std::string& save);
+
+  // The copies of save, oldest first.
+  std::vector<Copy> List(const std::string& save) const;
+
+  // The folder that holds save's copies (it may not exist yet); "" when the save cannot be found.
+  std::string FolderFor(const std::string& save) const;
+
+  const std::string& Root() const { return root_; }
+
+  std::string ErrMsg;
+
+ private:
+  std::string root_;
+};
+
+}  // namespace mirut
