@@ -127,7 +127,8 @@ std::optional<FileStatus> ReplaceWhole(const std::string& path, const struct sta
 
 }  // namespace
 
-FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, std::size_t size) {
+FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, std::size_t size,
+                          const std::vector<std::string>& /*copiesOfOld*/) {
   // Opened without O_TRUNC: nothing may be changed before the lock says the file is ours.
   bool created = false;
   int raw = ::open(path.c_str(), O_RDWR | kOpenFlags);

@@ -116,7 +116,8 @@ FileStatus ReadWholeFile(const std::string& path, std::vector<unsigned char>& ou
   return FileStatus::kOk;
 }
 
-FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, std::size_t size) {
+FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, std::size_t size,
+                          const std::vector<std::string>& /*copiesOfOld*/) {
   // Opened, not emptied, and without sharing: this fails for a read-only file and while another
   // program holds the file, before anything has been changed.
   Handle save(Opened(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
