@@ -18,12 +18,16 @@
 #include "savefile/fieldtext.h"
 #include "support/image.h"
 #include "support/temp_dir.h"
-#include "support/win32_child.h"
+#include "support/win32_files.h"
 
 using mirut::TQevBackUpFile;
 using mirut::TQevFileDump;
 using mirut::platform::NativeText;
+using mirut::test::ExpectCodePage932;
+using mirut::test::FileHolder;
+using mirut::test::Fill;
 using mirut::test::ImageBytes;
+using mirut::test::Names;
 using mirut::test::ReadAll;
 using mirut::test::TempDir;
 using mirut::test::WriteAll;
@@ -42,39 +46,6 @@ const std::string kDeleteFailed =
     "\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42";
 // "ソフト": the trail byte of its first character is '\'.
 const std::string kSoft = "\x83\x5C\x83\x74\x83\x67";
-
-// Code page 932 is what these cases are about; the test stage gets it from LANG=ja_JP.UTF-8.
-void ExpectCodePage932() {
-  ASSERT_EQ(::GetACP(), 932u) << "the system's code page is not 932: run under a Japanese "
-                                 "system locale (Wine: LANG=ja_JP.UTF-8 with that glibc locale)";
-}
-
-std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  WIN32_FIND_DATAA entry;
-  HANDLE find = ::FindFirstFileA((dir + "\\*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::string name = entry.cFileName;
-    if (name != "." && name != "..") names.insert(name);
-  } while (::FindNextFileA(find, &entry));
-  ::FindClose(find);
-  return names;
-}
-
-void Fill(TQevFileDump& image, const std::string& bytes) {
-  image.Offset = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    image.SetDataAsUChar(static_cast<unsigned char>(bytes[i]), static_cast<int>(i));
-}
-
-// Holds path open from a second process (file_holder.exe) while it lives: without sharing, or
-// letting others read, write and delete it as well.
-struct FileHolder : mirut::test::ChildProcess {
-  explicit FileHolder(const std::string& path, bool shared = false)
-      : ChildProcess("\"" + mirut::test::HelperPath("file_holder.exe") + "\" \"" + path + "\"" +
-                     (shared ? " shared" : "")) {}
-};
 
 }  // namespace
 
@@ -356,16 +327,7 @@ namespace {
 
 using mirut::platform::win32::FileIoHooks;
 using mirut::platform::win32::SaveFileIo;
-
-// Puts the real system calls back whatever a test did to them.
-class HooksGuard {
- public:
-  HooksGuard() : saved_(SaveFileIo()) {}
-  ~HooksGuard() { SaveFileIo() = saved_; }
-
- private:
-  FileIoHooks saved_;
-};
+using mirut::test::HooksGuard;
 
 int calls;
 
