@@ -66,8 +66,13 @@ TEST(CodePage932Win32, SystemLeadBytesKeepTheDirectoryWhole) {
   EXPECT_EQ(bk.MakeBackUpName(path), "C:\\" + kSoft + "\\MIRUT01.BAK");
   // 表.DAT: the name is the whole character, not the part after its trail byte.
   EXPECT_EQ(bk.MakeBackUpName("C:\\GAME\\\x95\x5C.DAT"), "C:\\GAME\\\x95\x5C.BAK");
-  // The Windows path limit: a '*' beyond the first 260 bytes is not seen.
-  EXPECT_FALSE(mirut::SplitPath("C:\\" + std::string(300, 'N') + "*").wildcard);
+  // A path the system takes (178 characters) has 274 bytes here: cut at 260 bytes, its backup
+  // would be named in the folder above.
+  std::string deep = "C:";
+  for (int i = 0; i < 32; ++i) deep += (i % 8 == 0 ? "\\" + std::string(16, 'D') : "") + kSoft;
+  EXPECT_EQ(bk.MakeBackUpName(deep + "\\MIRUT01.DAT"), deep + "\\MIRUT01.BAK");
+  // A '*' beyond the longest path the system takes is not seen.
+  EXPECT_FALSE(mirut::SplitPath("C:\\" + std::string(600, 'N') + "*").wildcard);
 }
 
 TEST(CodePage932Win32, SaveInAFolderNamedInCp932IsReadWrittenAndBackedUpBesideIt) {
