@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "components/pathsplit.h"
 #include "components/qevbkup.h"
 #include "components/qevfileio.h"
 #include "platform/codepage.h"
+#include "platform/file_access.h"
 #include "platform/native_text.h"
 #include "platform/win32/file_io_hooks.h"
 #include "savefile/fieldtext.h"
@@ -326,6 +328,63 @@ TEST(ReadOnlyWin32, ReadOnlySaveGivesAReadOnlyBackUpThatTheNextBackUpReplaces) {
   EXPECT_EQ(ReadAll(backup), "second");
   EXPECT_TRUE(::GetFileAttributesA(backup.c_str()) & FILE_ATTRIBUTE_READONLY);
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"MIRUT01.BAK", "MIRUT01.DAT"}));
+}
+
+// A folder that takes no new file (an unprivileged user's view of someone else's folder), with a
+// save in it that may be written: no .BAK can be made and no temp file beside the save, so it can
+// only be written in place, and only while a copy elsewhere (the history's) holds its bytes.
+// Wine keeps no read-only attribute on folders; tools/test-win32.sh makes such a folder with
+// the file system's permissions and names it in MIRUT_LOCKED_FOLDER.
+TEST(ReadOnlyWin32, FolderThatTakesNoNewFileIsWrittenInPlaceOnlyUnderACopyElsewhere) {
+  const char* locked = std::getenv("MIRUT_LOCKED_FOLDER");
+  if (!locked) {
+    if (std::getenv("MIRUT_REQUIRE_READ_ONLY")) FAIL() << "MIRUT_LOCKED_FOLDER is not set";
+    GTEST_SKIP() << "needs a folder that takes no new file; tools/test-win32.sh makes one for "
+                    "the run as an unprivileged user";
+  }
+  const std::string folder = locked;
+  const std::string save = folder + "\\MIRUT01.DAT";
+  const HANDLE probe = ::CreateFileA((folder + "\\probe").c_str(), GENERIC_WRITE, 0, nullptr,
+                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(probe);
+    ::DeleteFileA((folder + "\\probe").c_str());
+    if (std::getenv("MIRUT_REQUIRE_READ_ONLY")) FAIL() << "files can be created in " << folder;
+    GTEST_SKIP() << "files can be created in " << folder << " (run as root)";
+  }
+  const std::string old = mirut::test::PatternBytes(9642);
+  const std::string next(9642, 'N');
+  WriteAll(save, old);
+
+  TQevBackUpFile bk;
+  bk.OrgFileName = save;
+  EXPECT_FALSE(bk.DoBackUp());
+  EXPECT_EQ(bk.ErrMsg, kBackUpFailed);
+  TQevFileDump image;
+  Fill(image, next);
+  image.FileName = save;
+  EXPECT_FALSE(image.WriteFile());
+  EXPECT_EQ(image.ErrMsg, kFile + save + kCannotCreate);
+  EXPECT_TRUE(ReadAll(save) == old);
+
+  using mirut::platform::FileStatus;
+  const auto write = [&](const std::string& bytes, const std::vector<std::string>& copies) {
+    return mirut::platform::WriteWholeFile(
+        save, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), copies);
+  };
+  TempDir history;
+  const std::string copy = history.File("MIRUT01.DAT");
+  WriteAll(copy, old);
+  EXPECT_EQ(write(next, {bk.BackUpFileName, copy}), FileStatus::kOk);
+  EXPECT_TRUE(ReadAll(save) == next);
+  EXPECT_EQ(write("newer", {copy}), FileStatus::kCannotCreate);  // the copy is of the old save
+  EXPECT_TRUE(ReadAll(save) == next);
+
+  // The copy back goes in place as well.
+  bk.BackUpFileName = copy;
+  EXPECT_TRUE(bk.DoRestore()) << bk.ErrMsg;
+  EXPECT_TRUE(ReadAll(save) == old);
+  EXPECT_EQ(Names(folder), (std::set<std::string>{"MIRUT01.DAT"}));
 }
 
 namespace {
