@@ -377,6 +377,19 @@ TEST(InPlaceWin32, SaveWithASecondNameIsWrittenInPlaceOnlyWhenACopyHoldsItsBytes
   EXPECT_FALSE(image.WriteFile());
   EXPECT_EQ(image.ErrMsg, CannotCreate(s.save));
   EXPECT_TRUE(ReadAll(s.save) == old);
+  other.CloseInput();
+  EXPECT_EQ(other.Wait(), 0);
+
+  // A copy back onto a save with a second name goes in place too: both names get the bytes.
+  const auto before = FileId(s.save);
+  ASSERT_EQ(Write(s.save, "new", {s.backup}), FileStatus::kOk);
+  TQevBackUpFile bk;
+  bk.OrgFileName = s.save;
+  bk.BackUpFileName = s.backup;
+  EXPECT_TRUE(bk.DoRestore()) << bk.ErrMsg;
+  EXPECT_TRUE(ReadAll(s.link) == old);
+  EXPECT_EQ(FileId(s.save), before);
+  EXPECT_EQ(Names(s.dir.path()), (std::set<std::string>{"LINK.DAT", "MIRUT01.BAK", "MIRUT01.DAT"}));
 }
 
 // An in-place write that fails is reported as a write error. A full disk shows while the growth
