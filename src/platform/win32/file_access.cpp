@@ -11,7 +11,8 @@ namespace mirut::platform {
 
 namespace win32 {
 FileIoHooks& SaveFileIo() {
-  static FileIoHooks hooks{::ReadFile, ::WriteFile, ::FlushFileBuffers, ::CloseHandle};
+  static FileIoHooks hooks{::ReadFile, ::WriteFile, ::FlushFileBuffers, ::CloseHandle,
+                           ::SetFileInformationByHandle};
   return hooks;
 }
 }  // namespace win32
@@ -35,18 +36,23 @@ bool MoveKeepsTheFile(const std::string& path, const BY_HANDLE_FILE_INFORMATION&
 
 // Writes the image into the temporary file beside the save and moves it over the save, so that
 // a write that fails (a full disk, an I/O error) leaves the save exactly as it was. The move is
-// the commit point: once it is done, the write has succeeded.
-FileStatus ReplaceWhole(const std::string& path, Handle& save,
-                        const BY_HANDLE_FILE_INFORMATION& info, Handle& temp,
-                        const std::string& tempName, const unsigned char* data, std::size_t size) {
+// the commit point: once it is done, the write has succeeded. nullopt, with the temp file gone,
+// when the temp file cannot take the save's attributes: the save is then written in place.
+std::optional<FileStatus> ReplaceWhole(const std::string& path, Handle& save,
+                                       const BY_HANDLE_FILE_INFORMATION& info, Handle& temp,
+                                       const std::string& tempName, const unsigned char* data,
+                                       std::size_t size) {
   // The save's own attributes (hidden, archive), but not read-only: it was opened for writing.
   FILE_BASIC_INFO basic{};
   basic.CreationTime.LowPart = info.ftCreationTime.dwLowDateTime;
   basic.CreationTime.HighPart = static_cast<LONG>(info.ftCreationTime.dwHighDateTime);
   basic.FileAttributes = win32::SettableAttributes(info.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
-  bool ok = win32::WriteAllTo(temp.get(), data, size) &&
-            ::SetFileInformationByHandle(temp.get(), FileBasicInfo, &basic, sizeof basic) &&
-            SaveFileIo().flush(temp.get());
+  if (!SaveFileIo().setInfo(temp.get(), FileBasicInfo, &basic, sizeof basic)) {
+    temp.Close();
+    ::DeleteFileA(tempName.c_str());
+    return std::nullopt;
+  }
+  bool ok = win32::WriteAllTo(temp.get(), data, size) && SaveFileIo().flush(temp.get());
   ok = temp.Close() && ok;
 
   // No open file can be replaced, so the save's handle goes before the move. In that moment
@@ -153,10 +159,15 @@ FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, st
   if (folder && MoveKeepsTheFile(path, info)) {
     std::string tempName;
     Handle temp(Opened(win32::CreateOwnTemp(*folder, tempName)));
-    if (temp.valid()) return ReplaceWhole(path, save, info, temp, tempName, data, size);
+    if (temp.valid()) {
+      if (std::optional<FileStatus> replaced =
+              ReplaceWhole(path, save, info, temp, tempName, data, size)) {
+        return *replaced;
+      }
+    }
   }
-  // More than one name, a link, or no file can be made beside it (no temp name fits the path
-  // limit, a folder that takes no new file).
+  // More than one name, a link, or no file can be made beside it that is like it (no temp name
+  // fits the path limit, a folder that takes no new file, attributes that cannot be set).
   return WriteInPlace(save, info, copiesOfOld, data, size);
 }
 

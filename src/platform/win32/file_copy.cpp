@@ -18,7 +18,8 @@ Handle Opened(HANDLE h) { return Handle(h, SaveFileIo().close); }
 
 // What the copy takes over from its source, as the system copy does: the attributes and the
 // time of the last change. Read-only is set only once the copy is in place, so that no
-// temporary file is ever read-only and a stale one can always be removed.
+// temporary file is ever read-only and a stale one can always be removed. A file system that
+// keeps none of them still gets the copy: its bytes are what matters.
 FILE_BASIC_INFO CopiedInfo(const BY_HANDLE_FILE_INFORMATION& from) {
   FILE_BASIC_INFO basic{};
   basic.LastWriteTime.LowPart = from.ftLastWriteTime.dwLowDateTime;
@@ -29,8 +30,8 @@ FILE_BASIC_INFO CopiedInfo(const BY_HANDLE_FILE_INFORMATION& from) {
 
 bool FinishCopy(HANDLE out, const BY_HANDLE_FILE_INFORMATION& from) {
   FILE_BASIC_INFO basic = CopiedInfo(from);
-  return ::SetFileInformationByHandle(out, FileBasicInfo, &basic, sizeof basic) &&
-         SaveFileIo().flush(out);
+  SaveFileIo().setInfo(out, FileBasicInfo, &basic, sizeof basic);
+  return SaveFileIo().flush(out) != FALSE;
 }
 
 bool CopyContent(HANDLE from, HANDLE to) {

@@ -304,6 +304,10 @@ BOOL WINAPI FlushFails(HANDLE) {
   ::SetLastError(ERROR_IO_DEVICE);
   return FALSE;
 }
+BOOL WINAPI SetInfoFails(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD) {
+  ::SetLastError(ERROR_INVALID_FUNCTION);
+  return FALSE;
+}
 
 // A save with a second name, so that a move would part the two and the write goes in place.
 struct LinkedSave {
@@ -423,13 +427,41 @@ TEST(InPlaceWin32, FailedInPlaceWriteLeavesTheSaveOrItsCopyAsItWas) {
     calls = 0;
     c.fail(SaveFileIo());
     EXPECT_EQ(Write(s.save, std::string(c.size, 'N'), {s.backup}), FileStatus::kWriteError);
-    SaveFileIo() = {::ReadFile, ::WriteFile, ::FlushFileBuffers, ::CloseHandle};
     if (c.saveKept) {
       EXPECT_TRUE(ReadAll(s.save) == old);
     }
     EXPECT_TRUE(ReadAll(s.backup) == old);
     EXPECT_EQ(Names(s.dir.path()), (std::set<std::string>{"LINK.DAT", "MIRUT01.BAK", "MIRUT01.DAT"}));
   }
+}
+
+// A file system that keeps no attributes on a new file: the temp file cannot be made like the
+// save (hidden here), so the save is written in place under its copy instead of not at all.
+TEST(InPlaceWin32, TempFileThatCannotTakeTheSavesAttributesGivesWayToTheInPlaceWrite) {
+  TempDir dir;
+  const std::string save = dir.File("MIRUT01.DAT");
+  const std::string old = PatternBytes(9642);
+  WriteAll(save, old);
+  ASSERT_TRUE(::SetFileAttributesA(save.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  const auto before = FileId(save);
+  mirut::test::HooksGuard guard;
+  mirut::platform::win32::SaveFileIo().setInfo = SetInfoFails;
+  TQevFileDump image;
+  Fill(image, "new");
+  image.FileName = save;
+  EXPECT_FALSE(image.WriteFile());
+  EXPECT_EQ(image.ErrMsg, CannotCreate(save));
+  EXPECT_TRUE(ReadAll(save) == old);
+
+  TQevBackUpFile bk;
+  bk.OrgFileName = save;
+  ASSERT_TRUE(bk.DoBackUp()) << bk.ErrMsg;
+  EXPECT_EQ(Write(save, "new", {bk.BackUpFileName}), FileStatus::kOk);
+  EXPECT_EQ(ReadAll(save), "new");
+  EXPECT_TRUE(ReadAll(bk.BackUpFileName) == old);
+  EXPECT_EQ(FileId(save), before);
+  EXPECT_TRUE(::GetFileAttributesA(save.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"MIRUT01.BAK", "MIRUT01.DAT"}));
 }
 
 // Temp files that a program left when it ended before removing them are removed by the next
