@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 
 #include "platform/win32/file_io_hooks.h"
@@ -74,8 +75,9 @@ bool HoldsExactly(const std::string& copy, const BY_HANDLE_FILE_INFORMATION& sav
                             FILE_ATTRIBUTE_NORMAL, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
   if (!file.valid() || ::GetFileType(file.get()) != FILE_TYPE_DISK ||
-      !::GetFileInformationByHandle(file.get(), &info) || win32::SameFile(info, save)) {
-    return false;  // missing, held, a device, or another name of the save
+      !::GetFileInformationByHandle(file.get(), &info) || win32::SameFile(info, save) ||
+      ((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow) != bytes.size()) {
+    return false;  // missing, held, a device, another name of the save, or another length
   }
   std::vector<unsigned char> content;
   bool noMemory = false;
