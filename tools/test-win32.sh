@@ -20,13 +20,27 @@ as_nobody() {
     WINEPREFIX="$unprivileged/prefix" TMPDIR="$unprivileged/tmp" WINEDEBUG=-all \
     LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$@"
 }
+# The path under which Wine's drive Z: shows a Linux path.
+win_path() { printf 'Z:%s' "${1//\//\\}"; }
+small_disk="$wine_root/small-disk"
 cleanup_wine() {
   WINEPREFIX="$wine_root/prefix" TMPDIR="$wine_root/tmp" wineserver -k >/dev/null 2>&1 || true
   if [ -d "$unprivileged/prefix" ]; then as_nobody wineserver -k >/dev/null 2>&1 || true; fi
+  if mountpoint -q "$small_disk" 2>/dev/null; then umount "$small_disk" || true; fi
   rm -rf "$wine_root"
 }
 trap cleanup_wine EXIT
 mkdir "$wine_root/tmp"
+# A disk that really runs full, for the cases that a failing system call alone cannot show (what
+# the file system does when the space runs out). It needs root to be mounted; without it those
+# cases skip and say why.
+mkdir "$small_disk"
+if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=1m,mode=0755 tmpfs "$small_disk" 2>/dev/null; then
+  export MIRUT_SMALL_DISK
+  MIRUT_SMALL_DISK=$(win_path "$small_disk")
+else
+  echo "no small disk could be mounted: the full-disk cases skip" >&2
+fi
 (
   export WINEPREFIX="$wine_root/prefix" TMPDIR="$wine_root/tmp" WINEDEBUG=-all
   # The Japanese locale gives the ANSI code page 932.
@@ -42,21 +56,30 @@ mkdir "$wine_root/tmp"
   timeout 60 wineserver -w
 )
 
-# Wine run as root ignores the read-only attribute of files, so the read-only cases skip in the
-# run above. They run once more as an unprivileged user, and there they must not skip.
+# Wine run as root ignores the read-only attribute of files and the permissions of folders, so
+# the read-only cases skip in the run above. They run once more as an unprivileged user, and
+# there they must not skip.
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   mkdir -p "$unprivileged/tmp"
   # The program is self-contained; a copy is readable wherever the build folder lies.
   cp build-win32/tests/core_tests.exe "$unprivileged/"
   chown -R 65534:65534 "$unprivileged"
   chmod 711 "$wine_root"
+  # A folder the user may not add files to, holding a save the user may write (Wine keeps no
+  # read-only attribute on folders, so only the file system's permissions make one).
+  locked="$unprivileged/locked"
+  mkdir "$locked"
+  touch "$locked/MIRUT01.DAT"
+  chown 65534:65534 "$locked/MIRUT01.DAT"
+  chmod 755 "$locked"
   unset DISPLAY WAYLAND_DISPLAY
   if ! boot_log=$(as_nobody timeout 300 wine wineboot -i 2>&1); then
     printf '%s\n' "$boot_log" >&2
     echo "the unprivileged Wine prefix could not be initialised" >&2
     exit 1
   fi
-  run_log=$(cd "$unprivileged" && as_nobody env MIRUT_REQUIRE_READ_ONLY=1 timeout 300 \
+  run_log=$(cd "$unprivileged" && as_nobody env MIRUT_REQUIRE_READ_ONLY=1 \
+    MIRUT_LOCKED_FOLDER="$(win_path "$locked")" timeout 300 \
     wine ./core_tests.exe --gtest_filter='ReadOnlyWin32.*' 2>&1) || {
     printf '%s\n' "$run_log"
     echo "read-only cases failed as an unprivileged user" >&2

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 
-#include "platform/file_buffer.h"
 #include "platform/win32/file_io_hooks.h"
 #include "platform/win32/file_util.h"
 
@@ -12,74 +12,110 @@ namespace mirut::platform {
 
 namespace win32 {
 FileIoHooks& SaveFileIo() {
-  static FileIoHooks hooks{::ReadFile, ::WriteFile, ::FlushFileBuffers, ::CloseHandle};
+  static FileIoHooks hooks{::ReadFile, ::WriteFile, ::FlushFileBuffers, ::CloseHandle,
+                           ::SetFileInformationByHandle};
   return hooks;
 }
 }  // namespace win32
 
 namespace {
 
+using win32::Handle;
 using win32::SaveFileIo;
-using Handle = win32::Handle;
 
 // A handle of the save or of the file that replaces it, closed through the hooks.
 Handle Opened(HANDLE h) { return Handle(h, SaveFileIo().close); }
 
-// The most one ReadFile or WriteFile is asked for: their counts are 32-bit.
-constexpr std::size_t kChunk = std::size_t{1} << 20;
-
-DWORD ChunkOf(std::size_t left) { return static_cast<DWORD>(left < kChunk ? left : kChunk); }
-
-bool WriteAll(HANDLE file, const unsigned char* data, std::size_t size) {
-  while (size > 0) {
-    DWORD done = 0;
-    if (!SaveFileIo().write(file, data, ChunkOf(size), &done, nullptr)) return false;
-    if (done == 0) return false;  // no progress and no error: a full device rather than a spin
-    data += done;
-    size -= done;
-  }
-  return true;
+// A move puts a new file in the save's place. That keeps the save what it was only while it has
+// this one name and is no link: a second name would keep the old bytes, a link would become a
+// file of its own.
+bool MoveKeepsTheFile(const std::string& path, const BY_HANDLE_FILE_INFORMATION& info) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return info.nNumberOfLinks == 1 && attributes != INVALID_FILE_ATTRIBUTES &&
+         !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-// Writes the image into a new file beside the save and moves it over the save, so that a write
-// that fails (a full disk, an I/O error) leaves the save on disk exactly as it was, whether or
-// not its backup could be made. save is the save's handle, opened without sharing; it is closed
-// here. Returns nullopt, with save still open, when no file can be made beside the save.
-std::optional<FileStatus> ReplaceWhole(const std::string& path, Handle& save, bool created,
-                                       const unsigned char* data, std::size_t size) {
-  const std::optional<std::string> folder = win32::FolderOf(path);
-  char temp[MAX_PATH + 1] = {};
-  if (!folder || ::GetTempFileNameA(folder->c_str(), "mir", 0, temp) == 0) return std::nullopt;
-  auto fail = [&] {
-    ::DeleteFileA(temp);
-    save.Close();
-    if (created) ::DeleteFileA(path.c_str());
-    return FileStatus::kWriteError;
-  };
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(save.get(), &info)) return fail();
-
-  Handle out(Opened(::CreateFileA(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr)));
-  if (!out.valid() || !WriteAll(out.get(), data, size) || !SaveFileIo().flush(out.get())) {
-    out.Close();
-    return fail();
-  }
-  if (!out.Close()) return fail();
+// Writes the image into the temporary file beside the save and moves it over the save, so that
+// a write that fails (a full disk, an I/O error) leaves the save exactly as it was. The move is
+// the commit point: once it is done, the write has succeeded. nullopt, with the temp file gone,
+// when the temp file cannot take the save's attributes: the save is then written in place.
+std::optional<FileStatus> ReplaceWhole(const std::string& path, Handle& save,
+                                       const BY_HANDLE_FILE_INFORMATION& info, Handle& temp,
+                                       const std::string& tempName, const unsigned char* data,
+                                       std::size_t size) {
   // The save's own attributes (hidden, archive), but not read-only: it was opened for writing.
-  if (!win32::SetSettableAttributes(temp, info.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY)) {
-    return fail();
+  FILE_BASIC_INFO basic{};
+  basic.CreationTime.LowPart = info.ftCreationTime.dwLowDateTime;
+  basic.CreationTime.HighPart = static_cast<LONG>(info.ftCreationTime.dwHighDateTime);
+  basic.FileAttributes = win32::SettableAttributes(info.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
+  if (!SaveFileIo().setInfo(temp.get(), FileBasicInfo, &basic, sizeof basic)) {
+    temp.Close();
+    ::DeleteFileA(tempName.c_str());
+    return std::nullopt;
   }
+  bool ok = win32::WriteAllTo(temp.get(), data, size) && SaveFileIo().flush(temp.get());
+  ok = temp.Close() && ok;
 
-  // No open file can be replaced, so the save's handle goes first. In the moment until the move
-  // another program may open the save: the move then fails, the save keeps its previous content
-  // and the write is reported as failed. One that writes into the save in that moment has its
-  // write replaced, as it would have a moment later.
+  // No open file can be replaced, so the save's handle goes before the move. In that moment
+  // another program may open the save: the move then fails and the save keeps its content.
   save.Close();
-  if (!::MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return fail();
+  if (!ok || !::MoveFileExA(tempName.c_str(), path.c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ::DeleteFileA(tempName.c_str());
+    return FileStatus::kWriteError;
   }
   return FileStatus::kOk;
+}
+
+// True when copy is a regular file other than the save itself holding exactly bytes, read while
+// nobody may write it.
+bool HoldsExactly(const std::string& copy, const BY_HANDLE_FILE_INFORMATION& save,
+                  const std::vector<unsigned char>& bytes) {
+  Handle file(::CreateFileA(copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!file.valid() || ::GetFileType(file.get()) != FILE_TYPE_DISK ||
+      !::GetFileInformationByHandle(file.get(), &info) || win32::SameFile(info, save) ||
+      ((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow) != bytes.size()) {
+    return false;  // missing, held, a device, another name of the save, or another length
+  }
+  std::vector<unsigned char> content;
+  bool noMemory = false;
+  return win32::ReadAllFrom(file.get(), content, noMemory) && content == bytes;
+}
+
+// The save stays where it is and takes the new content, but only while a verified copy of what
+// it holds now exists: a write that fails half way then loses nothing.
+FileStatus WriteInPlace(Handle& save, const BY_HANDLE_FILE_INFORMATION& info,
+                        const std::vector<std::string>& copiesOfOld, const unsigned char* data,
+                        std::size_t size) {
+  std::vector<unsigned char> old;
+  bool noMemory = false;
+  if (!win32::ReadAllFrom(save.get(), old, noMemory)) {
+    return noMemory ? FileStatus::kNoMemory : FileStatus::kCannotCreate;
+  }
+  bool covered = false;
+  for (const std::string& copy : copiesOfOld) {
+    if (HoldsExactly(copy, info, old)) {
+      covered = true;
+      break;
+    }
+  }
+  if (!covered) return FileStatus::kCannotCreate;
+  if (!win32::OverwriteInPlace(save.get(), old, data, size)) return FileStatus::kWriteError;
+  if (!save.Close()) return FileStatus::kWriteError;
+  return FileStatus::kOk;
+}
+
+// A save this write created has nothing to lose: it is written where it is, and removed again
+// when that fails.
+FileStatus WriteNew(const std::string& path, Handle& save, const unsigned char* data,
+                    std::size_t size) {
+  bool ok = win32::OverwriteInPlace(save.get(), {}, data, size);
+  ok = save.Close() && ok;
+  if (ok) return FileStatus::kOk;
+  ::DeleteFileA(path.c_str());
+  return FileStatus::kWriteError;
 }
 
 }  // namespace
@@ -90,26 +126,13 @@ FileStatus ReadWholeFile(const std::string& path, std::vector<unsigned char>& ou
   Handle file(Opened(::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr)));
   if (!file.valid()) return FileStatus::kCannotOpen;
+  // A device or a pipe is no save, and reading one could wait for ever.
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) return FileStatus::kCannotOpen;
 
-  // Devices and pipes report no length and read as empty, as a 0-byte file does.
-  unsigned long long length = 0;
-  if (::GetFileType(file.get()) == FILE_TYPE_DISK) {
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(file.get(), &size)) return FileStatus::kReadError;
-    length = static_cast<unsigned long long>(size.QuadPart);
-  }
   std::vector<unsigned char> image;
-  if (!SizeForFile(image, length)) return FileStatus::kNoMemory;
-
-  std::size_t got = 0;
-  while (got < image.size()) {
-    DWORD n = 0;
-    if (!SaveFileIo().read(file.get(), image.data() + got, ChunkOf(image.size() - got), &n,
-                           nullptr)) {
-      return FileStatus::kReadError;
-    }
-    if (n == 0) return FileStatus::kReadError;  // the file ended before its length
-    got += n;
+  bool noMemory = false;
+  if (!win32::ReadAllFrom(file.get(), image, noMemory)) {
+    return noMemory ? FileStatus::kNoMemory : FileStatus::kReadError;
   }
   file.Close();  // the bytes are in memory; a failing close of a read cannot take them away
   out.swap(image);
@@ -117,31 +140,41 @@ FileStatus ReadWholeFile(const std::string& path, std::vector<unsigned char>& ou
 }
 
 FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, std::size_t size,
-                          const std::vector<std::string>& /*copiesOfOld*/) {
+                          const std::vector<std::string>& copiesOfOld) {
   // Opened, not emptied, and without sharing: this fails for a read-only file and while another
   // program holds the file, before anything has been changed.
   Handle save(Opened(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
   if (!save.valid()) return FileStatus::kCannotCreate;
   const bool created = ::GetLastError() != ERROR_ALREADY_EXISTS;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileType(save.get()) != FILE_TYPE_DISK ||
+      !::GetFileInformationByHandle(save.get(), &info)) {
+    save.Close();  // a device or a pipe: not a byte goes to it
+    if (created) ::DeleteFileA(path.c_str());
+    return FileStatus::kCannotCreate;
+  }
 
-  const bool disk = ::GetFileType(save.get()) == FILE_TYPE_DISK;
-  if (disk) {
-    if (std::optional<FileStatus> replaced = ReplaceWhole(path, save, created, data, size)) {
-      return *replaced;
-    }
-    // No room for a file beside it: the save is emptied and written where it is.
-    const LARGE_INTEGER start{};
-    if (!::SetFilePointerEx(save.get(), start, nullptr, FILE_BEGIN) ||
-        !::SetEndOfFile(save.get())) {
-      return FileStatus::kCannotCreate;
+  const std::optional<std::string> folder = win32::FolderOf(path);
+  if (folder) win32::RemoveStaleTemps(*folder);
+  if (created) return WriteNew(path, save, data, size);
+  if (folder && MoveKeepsTheFile(path, info)) {
+    std::string tempName;
+    Handle temp(Opened(win32::CreateOwnTemp(*folder, tempName)));
+    if (temp.valid()) {
+      if (std::optional<FileStatus> replaced =
+              ReplaceWhole(path, save, info, temp, tempName, data, size)) {
+        return *replaced;
+      }
     }
   }
-  // A device takes the bytes as they come.
-  if (!WriteAll(save.get(), data, size)) return FileStatus::kWriteError;
-  if (disk && !SaveFileIo().flush(save.get())) return FileStatus::kWriteError;
-  if (!save.Close()) return FileStatus::kWriteError;
-  return FileStatus::kOk;
+  // More than one name, a link, or no file can be made beside it that is like it (no temp name
+  // fits the path limit, a folder that takes no new file, attributes that cannot be set).
+  return WriteInPlace(save, info, copiesOfOld, data, size);
 }
+
+bool IsRegularFile(const std::string& path) { return win32::KindOf(path) == win32::Kind::kFile; }
+
+void IgnoreFileSizeSignal() {}  // Windows has no such signal: an over-limit write just fails
 
 }  // namespace mirut::platform

@@ -1,18 +1,87 @@
 #include "platform/win32/file_util.h"
 
-#include <vector>
+#include <cstring>
+
+#include "platform/file_buffer.h"
+#include "platform/win32/file_io_hooks.h"
 
 namespace mirut::platform::win32 {
 
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The most one ReadFile or WriteFile is asked for: their counts are 32-bit.
+constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+DWORD ChunkOf(std::size_t left) { return static_cast<DWORD>(left < kChunk ? left : kChunk); }
+
+constexpr std::string_view kTempPrefix = "~mirut_e-";
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::size_t kTempDigits = 8;
+
+bool IsUpperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+// Different in every attempt, in every process and at every start.
+std::uint32_t NextUnique() {
+  static std::uint64_t state = [] {
+    LARGE_INTEGER now{};
+    ::QueryPerformanceCounter(&now);
+    return static_cast<std::uint64_t>(now.QuadPart) ^
+           (std::uint64_t{::GetCurrentProcessId()} << 32) ^ ::GetTickCount64();
+  }();
+  std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);  // splitmix64
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return static_cast<std::uint32_t>(z ^ (z >> 31));
+}
+
+std::string TempName(std::uint32_t unique) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string name(kTempPrefix);
+  for (int shift = 28; shift >= 0; shift -= 4) name += kHex[(unique >> shift) & 0xF];
+  name += kTempSuffix;
+  return name;
+}
+
+bool SetEnd(HANDLE file, std::uint64_t length) {
+  return SeekTo(file, length) && ::SetEndOfFile(file) != FALSE;
+}
+
+bool WriteZeros(HANDLE file, std::uint64_t count) {
+  static const unsigned char kZeros[64 * 1024] = {};
+  while (count > 0) {
+    const std::size_t n = count < sizeof kZeros ? static_cast<std::size_t>(count) : sizeof kZeros;
+    if (!WriteAllTo(file, kZeros, n)) return false;
+    count -= n;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<BY_HANDLE_FILE_INFORMATION> FileInfo(const std::string& path) {
   // Attribute access alone takes no part in sharing; backup semantics let folders open too.
-  Handle file(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  Handle file(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file.valid() || ::GetFileType(file.get()) != FILE_TYPE_DISK) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
   return info;
+}
+
+Kind KindOf(const std::string& path) {
+  Handle file(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) {
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Kind::kMissing
+                                                                          : Kind::kUnknown;
+  }
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) return Kind::kOther;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file.get(), &info)) return Kind::kUnknown;
+  return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::kFolder : Kind::kFile;
 }
 
 bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
@@ -32,14 +101,142 @@ std::optional<std::string> FolderOf(const std::string& path) {
   return std::string(full.data(), static_cast<std::size_t>(name - full.data()));
 }
 
-bool SetSettableAttributes(const std::string& path, DWORD attributes) {
+DWORD SettableAttributes(DWORD attributes) {
   constexpr DWORD kSettable = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
                               FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
                               FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM |
                               FILE_ATTRIBUTE_TEMPORARY;
-  attributes &= kSettable;
+  return attributes & kSettable;
+}
+
+bool SetSettableAttributes(const std::string& path, DWORD attributes) {
+  attributes = SettableAttributes(attributes);
   if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
   return ::SetFileAttributesA(path.c_str(), attributes) != FALSE;
+}
+
+std::optional<std::size_t> SystemLength(const std::string& path) {
+  if (path.empty()) return 0;
+  if (path.size() > 0x7FFFFFFF) return std::nullopt;
+  const UINT codePage = ::AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+  const int units = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, path.data(),
+                                          static_cast<int>(path.size()), nullptr, 0);
+  if (units <= 0) return std::nullopt;
+  return static_cast<std::size_t>(units);
+}
+
+bool FitsPathLimit(const std::string& path) {
+  const std::optional<std::size_t> length = SystemLength(path);
+  return length && *length <= MAX_PATH - 1;
+}
+
+bool IsOwnTempName(std::string_view name) {
+  if (name.size() != kTempPrefix.size() + kTempDigits + kTempSuffix.size()) return false;
+  if (name.substr(0, kTempPrefix.size()) != kTempPrefix) return false;
+  if (name.substr(kTempPrefix.size() + kTempDigits) != kTempSuffix) return false;
+  for (const char c : name.substr(kTempPrefix.size(), kTempDigits)) {
+    if (!IsUpperHexDigit(c)) return false;
+  }
+  return true;
+}
+
+HANDLE CreateOwnTemp(const std::string& folder, std::string& name) {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    // The name is made here and checked whole: the system's own temp names come back cut to
+    // fit a buffer of MAX_PATH bytes, and a cut name may be any other file.
+    name = folder + TempName(NextUnique());
+    if (!FitsPathLimit(name)) break;
+    // Held without sharing for as long as it is in use: another start's clean-up then leaves
+    // it alone, and nobody reads it half written.
+    const HANDLE h = ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return h;
+    const DWORD error = ::GetLastError();
+    // Taken (a folder of that name, or a file being deleted, answers access denied): the
+    // next name. Anything else is the folder refusing new files.
+    const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+                       (error == ERROR_ACCESS_DENIED &&
+                        ::GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES);
+    if (!taken) break;
+  }
+  name.clear();
+  return INVALID_HANDLE_VALUE;
+}
+
+void RemoveStaleTemps(const std::string& folder) {
+  const std::string pattern = folder + std::string(kTempPrefix) + "*" + std::string(kTempSuffix);
+  if (!FitsPathLimit(pattern)) return;  // no name of the program's fits there either
+  WIN32_FIND_DATAA entry;
+  const HANDLE find = ::FindFirstFileA(pattern.c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+    // The pattern also matches other names (and short names); only the exact form is ours.
+    const std::string_view name(entry.cFileName, ::strnlen(entry.cFileName, sizeof entry.cFileName));
+    if (!IsOwnTempName(name)) continue;
+    // One in use is held without sharing, and then the deletion fails and leaves it.
+    ::DeleteFileA((folder + std::string(name)).c_str());
+  } while (::FindNextFileA(find, &entry));
+  ::FindClose(find);
+}
+
+bool SeekTo(HANDLE file, std::uint64_t position) {
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(position);
+  return ::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) != FALSE;
+}
+
+bool WriteAllTo(HANDLE file, const unsigned char* data, std::size_t size) {
+  while (size > 0) {
+    DWORD done = 0;
+    if (!SaveFileIo().write(file, data, ChunkOf(size), &done, nullptr)) return false;
+    if (done == 0) return false;  // no progress and no error: a full device rather than a spin
+    data += done;
+    size -= done;
+  }
+  return true;
+}
+
+bool ReadAllFrom(HANDLE file, std::vector<unsigned char>& out, bool& noMemory) {
+  noMemory = false;
+  LARGE_INTEGER length{};
+  if (!::GetFileSizeEx(file, &length) || !SeekTo(file, 0)) return false;
+  std::vector<unsigned char> bytes;
+  if (!SizeForFile(bytes, static_cast<unsigned long long>(length.QuadPart))) {
+    noMemory = true;
+    return false;
+  }
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    DWORD n = 0;
+    if (!SaveFileIo().read(file, bytes.data() + got, ChunkOf(bytes.size() - got), &n, nullptr)) {
+      return false;
+    }
+    if (n == 0) return false;  // the file ended before its length
+    got += n;
+  }
+  out.swap(bytes);
+  return true;
+}
+
+bool OverwriteInPlace(HANDLE file, const std::vector<unsigned char>& old,
+                      const unsigned char* data, std::size_t size) {
+  // Growth is written as zeros rather than only declared with SetEndOfFile: that alone may give
+  // a sparse file (Wine on Linux file systems), and a full disk would show half way through.
+  if (!old.empty() && size > old.size()) {
+    if (!SeekTo(file, old.size()) || !WriteZeros(file, size - old.size())) {
+      SetEnd(file, old.size());
+      return false;
+    }
+  }
+  if (SeekTo(file, 0) && WriteAllTo(file, data, size) && SetEnd(file, size) &&
+      SaveFileIo().flush(file)) {
+    return true;
+  }
+  if (SeekTo(file, 0) && WriteAllTo(file, old.data(), old.size()) && SetEnd(file, old.size())) {
+    SaveFileIo().flush(file);
+  }
+  return false;
 }
 
 }  // namespace mirut::platform::win32

@@ -2,11 +2,16 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // Win32-only helpers of the file services: handles that close themselves, which file a name
-// stands for, and the folder a file lies in.
+// stands for, the folder a file lies in, the names the A functions take whole, the program's
+// temporary files, and writes that keep a file what it is.
 namespace mirut::platform::win32 {
 
 // Closes on every early return; the one close whose result matters is made by Close().
@@ -39,6 +44,11 @@ class Handle {
 // such file, and for devices and pipes.
 std::optional<BY_HANDLE_FILE_INFORMATION> FileInfo(const std::string& path);
 
+// What a name stands for. kOther: a device, a pipe or the console; kUnknown: it cannot be
+// looked at (no access, a name the system refuses).
+enum class Kind { kMissing, kFile, kFolder, kOther, kUnknown };
+Kind KindOf(const std::string& path);
+
 // One file under two names: the same volume and the same file index.
 bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b);
 
@@ -48,5 +58,39 @@ std::optional<std::string> FolderOf(const std::string& path);
 
 // SetFileAttributesA with the attributes that may be set, FILE_ATTRIBUTE_NORMAL for none.
 bool SetSettableAttributes(const std::string& path, DWORD attributes);
+// The attributes of those that may be set; 0 for none.
+DWORD SettableAttributes(DWORD attributes);
+
+// The characters the system counts in path when an A function takes it: the function converts
+// it from the code page of the file APIs first, and the limit applies to what comes out.
+// nullopt when it does not convert.
+std::optional<std::size_t> SystemLength(const std::string& path);
+// True when path is short enough for the A functions to take it whole (MAX_PATH - 1
+// characters, counted as above).
+bool FitsPathLimit(const std::string& path);
+
+// The program's temporary files: "~mirut_e-" and eight upper-case hexadecimal digits, ".tmp".
+bool IsOwnTempName(std::string_view name);
+// Creates a new temporary file of that form in folder (a full path ending in its separator),
+// held open without sharing; its path goes to name. INVALID_HANDLE_VALUE when none can be made
+// there: no such name fits the path limit, or the folder takes no new file.
+HANDLE CreateOwnTemp(const std::string& folder, std::string& name);
+// Removes the program's temporary files in folder that nobody holds: left by a program that
+// ended before it could remove them. Other files are never touched.
+void RemoveStaleTemps(const std::string& folder);
+
+// Through the hooks of the save-file access (file_io_hooks.h).
+bool SeekTo(HANDLE file, std::uint64_t position);
+bool WriteAllTo(HANDLE file, const unsigned char* data, std::size_t size);
+// Reads the whole disk file from its start. False when it cannot be read to its end;
+// noMemory tells when no buffer of its length could be had.
+bool ReadAllFrom(HANDLE file, std::vector<unsigned char>& out, bool& noMemory);
+
+// Makes data the whole content of the open disk file where it is, old being its content now.
+// Growth is written first, so that a full disk shows before a byte of old has changed; then
+// the content is overwritten from its start, cut to its new length and flushed. On a failure
+// after the first changed byte old is written back as far as the disk allows.
+bool OverwriteInPlace(HANDLE file, const std::vector<unsigned char>& old,
+                      const unsigned char* data, std::size_t size);
 
 }  // namespace mirut::platform::win32

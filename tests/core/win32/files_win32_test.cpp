@@ -8,22 +8,28 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "components/pathsplit.h"
 #include "components/qevbkup.h"
 #include "components/qevfileio.h"
 #include "platform/codepage.h"
+#include "platform/file_access.h"
 #include "platform/native_text.h"
 #include "platform/win32/file_io_hooks.h"
 #include "savefile/fieldtext.h"
 #include "support/image.h"
 #include "support/temp_dir.h"
-#include "support/win32_child.h"
+#include "support/win32_files.h"
 
 using mirut::TQevBackUpFile;
 using mirut::TQevFileDump;
 using mirut::platform::NativeText;
+using mirut::test::ExpectCodePage932;
+using mirut::test::FileHolder;
+using mirut::test::Fill;
 using mirut::test::ImageBytes;
+using mirut::test::Names;
 using mirut::test::ReadAll;
 using mirut::test::TempDir;
 using mirut::test::WriteAll;
@@ -42,39 +48,6 @@ const std::string kDeleteFailed =
     "\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42";
 // "ソフト": the trail byte of its first character is '\'.
 const std::string kSoft = "\x83\x5C\x83\x74\x83\x67";
-
-// Code page 932 is what these cases are about; the test stage gets it from LANG=ja_JP.UTF-8.
-void ExpectCodePage932() {
-  ASSERT_EQ(::GetACP(), 932u) << "the system's code page is not 932: run under a Japanese "
-                                 "system locale (Wine: LANG=ja_JP.UTF-8 with that glibc locale)";
-}
-
-std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  WIN32_FIND_DATAA entry;
-  HANDLE find = ::FindFirstFileA((dir + "\\*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::string name = entry.cFileName;
-    if (name != "." && name != "..") names.insert(name);
-  } while (::FindNextFileA(find, &entry));
-  ::FindClose(find);
-  return names;
-}
-
-void Fill(TQevFileDump& image, const std::string& bytes) {
-  image.Offset = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    image.SetDataAsUChar(static_cast<unsigned char>(bytes[i]), static_cast<int>(i));
-}
-
-// Holds path open from a second process (file_holder.exe) while it lives: without sharing, or
-// letting others read, write and delete it as well.
-struct FileHolder : mirut::test::ChildProcess {
-  explicit FileHolder(const std::string& path, bool shared = false)
-      : ChildProcess("\"" + mirut::test::HelperPath("file_holder.exe") + "\" \"" + path + "\"" +
-                     (shared ? " shared" : "")) {}
-};
 
 }  // namespace
 
@@ -95,8 +68,13 @@ TEST(CodePage932Win32, SystemLeadBytesKeepTheDirectoryWhole) {
   EXPECT_EQ(bk.MakeBackUpName(path), "C:\\" + kSoft + "\\MIRUT01.BAK");
   // 表.DAT: the name is the whole character, not the part after its trail byte.
   EXPECT_EQ(bk.MakeBackUpName("C:\\GAME\\\x95\x5C.DAT"), "C:\\GAME\\\x95\x5C.BAK");
-  // The Windows path limit: a '*' beyond the first 260 bytes is not seen.
-  EXPECT_FALSE(mirut::SplitPath("C:\\" + std::string(300, 'N') + "*").wildcard);
+  // A path the system takes (178 characters) has 274 bytes here: cut at 260 bytes, its backup
+  // would be named in the folder above.
+  std::string deep = "C:";
+  for (int i = 0; i < 32; ++i) deep += (i % 8 == 0 ? "\\" + std::string(16, 'D') : "") + kSoft;
+  EXPECT_EQ(bk.MakeBackUpName(deep + "\\MIRUT01.DAT"), deep + "\\MIRUT01.BAK");
+  // A '*' beyond the longest path the system takes is not seen.
+  EXPECT_FALSE(mirut::SplitPath("C:\\" + std::string(600, 'N') + "*").wildcard);
 }
 
 TEST(CodePage932Win32, SaveInAFolderNamedInCp932IsReadWrittenAndBackedUpBesideIt) {
@@ -352,20 +330,68 @@ TEST(ReadOnlyWin32, ReadOnlySaveGivesAReadOnlyBackUpThatTheNextBackUpReplaces) {
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"MIRUT01.BAK", "MIRUT01.DAT"}));
 }
 
+// A folder that takes no new file (an unprivileged user's view of someone else's folder), with a
+// save in it that may be written: no .BAK can be made and no temp file beside the save, so it can
+// only be written in place, and only while a copy elsewhere (the history's) holds its bytes.
+// Wine keeps no read-only attribute on folders; tools/test-win32.sh makes such a folder with
+// the file system's permissions and names it in MIRUT_LOCKED_FOLDER.
+TEST(ReadOnlyWin32, FolderThatTakesNoNewFileIsWrittenInPlaceOnlyUnderACopyElsewhere) {
+  const char* locked = std::getenv("MIRUT_LOCKED_FOLDER");
+  if (!locked) {
+    if (std::getenv("MIRUT_REQUIRE_READ_ONLY")) FAIL() << "MIRUT_LOCKED_FOLDER is not set";
+    GTEST_SKIP() << "needs a folder that takes no new file; tools/test-win32.sh makes one for "
+                    "the run as an unprivileged user";
+  }
+  const std::string folder = locked;
+  const std::string save = folder + "\\MIRUT01.DAT";
+  const HANDLE probe = ::CreateFileA((folder + "\\probe").c_str(), GENERIC_WRITE, 0, nullptr,
+                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(probe);
+    ::DeleteFileA((folder + "\\probe").c_str());
+    if (std::getenv("MIRUT_REQUIRE_READ_ONLY")) FAIL() << "files can be created in " << folder;
+    GTEST_SKIP() << "files can be created in " << folder << " (run as root)";
+  }
+  const std::string old = mirut::test::PatternBytes(9642);
+  const std::string next(9642, 'N');
+  WriteAll(save, old);
+
+  TQevBackUpFile bk;
+  bk.OrgFileName = save;
+  EXPECT_FALSE(bk.DoBackUp());
+  EXPECT_EQ(bk.ErrMsg, kBackUpFailed);
+  TQevFileDump image;
+  Fill(image, next);
+  image.FileName = save;
+  EXPECT_FALSE(image.WriteFile());
+  EXPECT_EQ(image.ErrMsg, kFile + save + kCannotCreate);
+  EXPECT_TRUE(ReadAll(save) == old);
+
+  using mirut::platform::FileStatus;
+  const auto write = [&](const std::string& bytes, const std::vector<std::string>& copies) {
+    return mirut::platform::WriteWholeFile(
+        save, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), copies);
+  };
+  TempDir history;
+  const std::string copy = history.File("MIRUT01.DAT");
+  WriteAll(copy, old);
+  EXPECT_EQ(write(next, {bk.BackUpFileName, copy}), FileStatus::kOk);
+  EXPECT_TRUE(ReadAll(save) == next);
+  EXPECT_EQ(write("newer", {copy}), FileStatus::kCannotCreate);  // the copy is of the old save
+  EXPECT_TRUE(ReadAll(save) == next);
+
+  // The copy back goes in place as well.
+  bk.BackUpFileName = copy;
+  EXPECT_TRUE(bk.DoRestore()) << bk.ErrMsg;
+  EXPECT_TRUE(ReadAll(save) == old);
+  EXPECT_EQ(Names(folder), (std::set<std::string>{"MIRUT01.DAT"}));
+}
+
 namespace {
 
 using mirut::platform::win32::FileIoHooks;
 using mirut::platform::win32::SaveFileIo;
-
-// Puts the real system calls back whatever a test did to them.
-class HooksGuard {
- public:
-  HooksGuard() : saved_(SaveFileIo()) {}
-  ~HooksGuard() { SaveFileIo() = saved_; }
-
- private:
-  FileIoHooks saved_;
-};
+using mirut::test::HooksGuard;
 
 int calls;
 
