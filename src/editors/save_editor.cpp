@@ -53,8 +53,13 @@ void TSaveEditor::resizeEvent(QResizeEvent* event) {
 }
 
 bool TSaveEditor::LoadChosenFile() {
+  const QString loaded = OpenDialog1.FileName;
   OpenDialog1.FileName.clear();
-  OpenDialog1.Execute();
+  if (!OpenDialog1.Execute()) {
+    // Cancel changes nothing: a later write still goes to the file that was loaded.
+    OpenDialog1.FileName = loaded;
+    return false;
+  }
   panel_->setText(OpenDialog1.FileName);
   QevFileDump1.FileName = ToCore(OpenDialog1.FileName);
   if (QevFileDump1.ReadFile()) return true;

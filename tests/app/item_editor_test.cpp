@@ -229,15 +229,15 @@ TEST(ItemEditor, BeforeAndAfterLoading) {
   EXPECT_TRUE(f.StatusBar1->isVisible());
   EXPECT_EQ(f.StatusText(), "");
 
-  // A cancelled dialog: the cannot-open message, and nothing shown or enabled.
+  // A cancelled dialog: no message, and nothing shown or enabled.
   e.ui.files.push_back(std::nullopt);
   e.Click(f.Button1);
-  ASSERT_EQ(e.ui.messages.size(), 1u);
+  EXPECT_TRUE(e.ui.messages.empty());
   EXPECT_EQ(e.Visible(), std::vector<bool>(4, false));
   EXPECT_FALSE(f.Button2->isEnabled());
 
   e.Load();
-  ASSERT_EQ(e.ui.messages.size(), 1u) << e.ui.Texts().join("\n").toStdString();
+  EXPECT_TRUE(e.ui.messages.empty()) << e.ui.Texts().join("\n").toStdString();
   ASSERT_EQ(e.ui.openRequests.size(), 2u);
   EXPECT_EQ(e.ui.openRequests[1].filter, "セーブデータ（MIRUT*.DAT）|mirut*.dat");
   EXPECT_EQ(e.ui.openRequests[1].fileName, "");

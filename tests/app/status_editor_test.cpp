@@ -538,36 +538,67 @@ TEST(StatusEditor, ATabChangeStoppedByBadTextPutsTheTabBack) {
   EXPECT_EQ(e.form.Edit4->text(), "7");
 }
 
-TEST(StatusEditor, CancelledSecondLoadKeepsTheValuesButForgetsTheFile) {
-  Editor e;
-  e.Load();
-  e.ClickTab(2);
-  const QString shown = e.form.Edit1->text();
-  e.ui.files.push_back(std::nullopt);
-  QTest::mouseClick(e.form.Button1, Qt::LeftButton);
-  EXPECT_EQ(e.ui.Texts(), QStringList{"ﾌｧｲﾙ  は開けません"});
-  EXPECT_EQ(e.ui.messages[0].caption, "Mirut_e");
-  EXPECT_EQ(e.form.StatusText(), "");
-  EXPECT_EQ(e.form.QevFileDump1.FileName, "");
-  EXPECT_EQ(e.form.Edit1->text(), shown);
-  EXPECT_EQ(e.form.TabControl1->TabIndex(), 2);
-  EXPECT_TRUE(e.form.Button3->isEnabled());
-  EXPECT_EQ(e.form.QevFileDump1.GetSize(), kSaveSize);
+// Cancel is the person's choice, not a failure: no message, and the loaded image, its file
+// name, the status bar and the controls stay as they were, so that a later write goes to the
+// file that was loaded.
+TEST(StatusEditor, CancelInTheOpenDialogChangesNothing) {
+  for (const bool loaded : {false, true}) {
+    SCOPED_TRACE(loaded ? "after a load" : "before any load");
+    Editor e;
+    if (loaded) {
+      e.Load();
+      e.ClickTab(2);
+      e.Type(e.form.Edit1, "11");
+    }
+    const QString status = e.form.StatusText();
+    const std::string name = e.form.QevFileDump1.FileName;
+    const QString shown = e.form.Edit1->text();
+    e.ui.files.push_back(std::nullopt);
+    QTest::mouseClick(e.form.Button1, Qt::LeftButton);
+    EXPECT_TRUE(e.ui.messages.empty()) << e.ui.Texts().join("\n").toStdString();
+    EXPECT_EQ(e.form.StatusText(), status);
+    EXPECT_EQ(e.form.QevFileDump1.FileName, name);
+    EXPECT_EQ(e.form.Edit1->text(), shown);
+    EXPECT_EQ(e.form.TabControl1->isVisible(), loaded);
+    EXPECT_EQ(e.form.TabControl1->TabIndex(), loaded ? 2 : 0);
+    EXPECT_EQ(e.form.Button2->isEnabled(), loaded);
+    EXPECT_EQ(e.form.Button3->isEnabled(), loaded);
+    EXPECT_EQ(e.form.QevFileDump1.GetSize(), loaded ? kSaveSize : 0u);
+    if (!loaded) continue;
 
-  e.ui.messages.clear();
-  e.Write();
-  EXPECT_EQ(e.ui.Texts(), QStringList{"ﾌｧｲﾙ  を作成できません"});
-  EXPECT_EQ(e.OnDisk(), e.original);
+    e.Write();
+    EXPECT_EQ(e.ui.Texts(), QStringList{kWritten});
+    std::string expected = e.original;
+    Put(expected, kBlock[2] + 4, 2, 11);
+    EXPECT_EQ(e.OnDisk(), expected);
+    EXPECT_EQ(e.Backup(), e.original);
+  }
 }
 
-TEST(StatusEditor, CancelledFirstLoadChangesNothing) {
+// The backup of each write is made of the file written, beside it: a second file's write does
+// not go over the first file's backup.
+TEST(StatusEditor, AfterLoadingASecondFileItsWriteBacksUpThatFile) {
   Editor e;
-  e.ui.files.push_back(std::nullopt);
-  QTest::mouseClick(e.form.Button1, Qt::LeftButton);
-  EXPECT_EQ(e.ui.Texts(), QStringList{"ﾌｧｲﾙ  は開けません"});
-  EXPECT_FALSE(e.form.TabControl1->isVisible());
-  EXPECT_FALSE(e.form.Button2->isEnabled());
-  EXPECT_FALSE(e.form.Button3->isEnabled());
+  std::string second = SaveBytes();
+  second[100] = 'x';
+  const std::string secondPath = e.dir.File("MIRUT02.DAT");
+  test::WriteAll(secondPath, second);
+
+  e.Load();
+  e.Type(e.form.Edit1, "11");
+  e.Write();
+  e.Load(secondPath);
+  e.Type(e.form.Edit1, "22");
+  e.Write();
+  EXPECT_EQ(e.ui.Texts(), (QStringList{kWritten, kWritten}));
+  std::string first = e.original;
+  Put(first, kBlock[0] + 4, 2, 11);
+  EXPECT_EQ(e.OnDisk(), first);
+  EXPECT_EQ(e.Backup(), e.original);
+  std::string secondWritten = second;
+  Put(secondWritten, kBlock[0] + 4, 2, 22);
+  EXPECT_EQ(test::ReadAll(secondPath), secondWritten);
+  EXPECT_EQ(test::ReadAll(e.dir.File("MIRUT02.BAK")), second);
 }
 
 TEST(StatusEditor, ANewFileNameIsNotLoadedButWrittenFromTheImage) {
