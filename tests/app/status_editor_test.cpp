@@ -1,6 +1,7 @@
 // The status editor through its controls, the dialog seam and real files on disk.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -229,6 +230,34 @@ TEST(StatusEditor, EveryControlStandsWhereItWasDesigned) {
 
   EXPECT_EQ(f.OpenDialog1.Filter, "セーブデータ（MIRUT*.DAT）|mirut*.dat");
   EXPECT_EQ(f.QevFileDump1.GetSize(), 0u);
+}
+
+// Screen readers and test tools find each field by the name of its label; the second field of
+// a pair, with only a slash before it, by the first one's label and the slash.
+TEST(StatusEditor, EveryFieldIsNamedAfterItsLabel) {
+  Editor e;
+  TForm2& f = e.form;
+  const struct {
+    QWidget* field;
+    const char* name;
+  } fields[] = {
+      {f.ComboBox1, "登場フラグ"}, {f.Edit1, "体力"},   {f.Edit2, "体力／"},      {f.Edit3, "信頼"},
+      {f.Edit4, "機敏"},           {f.Edit5, "効力"},   {f.Edit6, "経験値"},      {f.Edit7, "知恵"},
+      {f.Edit8, "神聖"},           {f.Edit9, "勝利"},   {f.Edit10, "月"},         {f.Edit11, "日"},
+      {f.Edit12, "行動回数"},      {f.Edit13, "行動回数／"}, {f.Edit14, "ＭＯＮＥＹ"},
+  };
+  for (const auto& x : fields) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(x.field);
+    ASSERT_NE(a, nullptr) << x.name;
+    QString name = a->text(QAccessible::Name);
+    if (x.field == f.ComboBox1) {
+      // Qt names a combo box after its text on Linux and tells its label by the label relation.
+      const auto labels = a->relations(QAccessible::Label);
+      ASSERT_EQ(labels.size(), 1);
+      name = labels[0].first->text(QAccessible::Name);
+    }
+    EXPECT_EQ(name, QString::fromUtf8(x.name)) << x.field->objectName().toStdString();
+  }
 }
 
 TEST(StatusEditor, TabKeyFollowsTheDesignedOrder) {
