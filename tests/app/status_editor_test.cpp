@@ -21,6 +21,7 @@
 
 #include "about/Aboutman.h"
 #include "editors/Unit2.h"
+#include "editors/Unit3.h"
 #include "forms/application.h"
 #include "forms/tab_control.h"
 #include "support/fake_ui.h"
@@ -705,23 +706,64 @@ TEST(StatusEditor, AnAppearanceFlagOutsideTheEntriesShowsNoneAndIsWrittenBackAsI
   e.Write();
   EXPECT_EQ(e.OnDisk(), e.original);
 
-  // Choosing an entry writes it.
-  e.form.ComboBox1->setCurrentIndex(1);
-  e.Write();
-  EXPECT_EQ(e.OnDisk()[static_cast<std::size_t>(kBlock[1])], 1);
-  // A text typed over the entry is none of them: the byte is left alone.
-  e.form.ComboBox1->setEditText(QStringLiteral("登"));
-  e.Write();
-  EXPECT_EQ(e.OnDisk()[static_cast<std::size_t>(kBlock[1])], 1);
+  // The entry the box shows is written, chosen from the list or typed over whatever was chosen
+  // (a typed text leaves the list's choice where it was); a text that is none of them leaves the
+  // byte as it was. Each step writes a byte other than the one before wherever the choice and the
+  // text differ.
+  const struct {
+    int choose;          // -1: no choice from the list in this step
+    const char* typed;   // nullptr: nothing typed
+    int byte;
+  } steps[] = {
+      {1, nullptr, 1},
+      {-1, "未登場", 0},
+      {-1, "登", 0},
+      {-1, "登   場", 1},
+      {0, "登", 1},
+      {0, "登   場", 1},
+      {1, "未登場", 0},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(std::to_string(s.choose) + " " + (s.typed ? s.typed : ""));
+    if (s.choose >= 0) e.form.ComboBox1->setCurrentIndex(s.choose);
+    const int chosen = e.form.ComboBox1->currentIndex();
+    if (s.typed) e.form.ComboBox1->setEditText(QString::fromUtf8(s.typed));
+    ASSERT_EQ(e.form.ComboBox1->currentIndex(), chosen) << "typing does not choose";
+    e.Write();
+    EXPECT_EQ(e.OnDisk()[static_cast<std::size_t>(kBlock[1])], s.byte);
+  }
+}
+
+// Both editors: the program's path with ".HLP" in place of its own extension, if it has one.
+TEST(StatusEditor, TheHelpFileIsTheProgramsPathWithTheExtensionHlp) {
+  test::IsolatedHome home;
+  const struct {
+    const char* program;
+    const char* help;
+  } cases[] = {
+      {"/opt/game/bin/mirut_e", "/opt/game/bin/mirut_e.HLP"},
+      {"/opt/game/bin/mirut_e.exe", "/opt/game/bin/mirut_e.HLP"},
+      {"C:\\GAME\\TOOLS\\MIRUT_E.EXE", "C:\\GAME\\TOOLS\\MIRUT_E.HLP"},
+      {"/opt/game.v2/mirut_e", "/opt/game.v2/mirut_e.HLP"},
+      {"/opt/game.v2/mirut_e.tar.gz", "/opt/game.v2/mirut_e.tar.HLP"},
+  };
+  const QString saved = forms::Application->ExeName;
+  for (const auto& c : cases) {
+    forms::Application->ExeName = QString::fromUtf8(c.program);
+    forms::Application->HelpFile.clear();
+    { TForm2 status(nullptr); }
+    EXPECT_EQ(forms::Application->HelpFile, QString::fromUtf8(c.help)) << "status editor, " << c.program;
+    forms::Application->HelpFile.clear();
+    { editors::TForm3 items(nullptr); }
+    EXPECT_EQ(forms::Application->HelpFile, QString::fromUtf8(c.help)) << "item editor, " << c.program;
+  }
+  forms::Application->ExeName = saved;
 }
 
 TEST(StatusEditor, HelpAboutAndBack) {
   Editor e;
-  // The help file is the program's path with ".HLP" for its extension; there is none beside
-  // the test program.
-  QString exe = QCoreApplication::applicationFilePath();
-  if (exe.lastIndexOf(u'.') > exe.lastIndexOf(u'/')) exe.truncate(exe.lastIndexOf(u'.'));
-  EXPECT_EQ(forms::Application->HelpFile, exe + ".HLP");
+  // No help file lies beside the program the tests pretend to be.
+  EXPECT_EQ(forms::Application->HelpFile, "/opt/game/bin/mirut_e.HLP");
   QTest::mouseClick(e.form.Button4, Qt::LeftButton);
   ASSERT_EQ(e.ui.helps.size(), 0u);
   ASSERT_EQ(e.ui.messages.size(), 1u);
