@@ -14,8 +14,11 @@
 namespace mirut::forms {
 namespace {
 
-// Beside the window that asked for help, on that window's screen: to its right where there is
-// room, else to its left, else against the side of the screen with more room. Top-aligned with it.
+constexpr int kNarrowest = 360;  // narrower than this, help is better over the window than beside it
+
+// Beside the window that asked for help, on that window's screen, top-aligned with it: to its
+// right where there is room, else to its left; narrowed to the wider side if neither has room
+// enough, and against that side of the screen, over the window, if even that is too narrow.
 void PlaceBeside(QWidget* help, const QWidget* owner) {
   if (!owner || !owner->window()->isVisible()) return;
   const QWidget* window = owner->window();
@@ -26,18 +29,20 @@ void PlaceBeside(QWidget* help, const QWidget* owner) {
   // Its frame is not known before it is shown; the asking window's is the best guess.
   const QRect g = window->geometry();
   const QMargins frame(g.left() - o.left(), g.top() - o.top(), o.right() - g.right(), o.bottom() - g.bottom());
-  QSize outer = help->size().grownBy(frame);
-  outer = outer.boundedTo(a.size());
-  help->resize(outer.shrunkBy(frame));
+  QSize outer = help->size().grownBy(frame).boundedTo(a.size());
+  const int roomRight = a.right() - o.right();
+  const int roomLeft = o.left() - a.left();
+  const bool right = roomRight >= outer.width() || (roomLeft < outer.width() && roomRight >= roomLeft);
+  const int room = right ? roomRight : roomLeft;
+  if (room < outer.width() && room >= kNarrowest) outer.setWidth(room);
   int x;
-  if (o.right() + outer.width() <= a.right()) {
-    x = o.right() + 1;
-  } else if (o.left() - outer.width() >= a.left()) {
-    x = o.left() - outer.width();
+  if (room >= outer.width()) {
+    x = right ? o.right() + 1 : o.left() - outer.width();
   } else {
-    x = a.right() - o.right() >= o.left() - a.left() ? a.right() + 1 - outer.width() : a.left();
+    x = right ? a.right() + 1 - outer.width() : a.left();
   }
   const int y = std::clamp(o.top(), a.top(), a.bottom() + 1 - outer.height());
+  help->resize(outer.shrunkBy(frame));
   help->move(x, y);  // a window's position is that of its frame
 }
 

@@ -3,6 +3,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
@@ -12,11 +14,14 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
+#include <QTreeView>
 #include <QWheelEvent>
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "about/Aboutman.h"
@@ -823,3 +828,54 @@ TEST(OpenSaveDialog, ListsSavesWithoutRegardToCaseAndTakesTheTypedName) {
   EXPECT_TRUE(r.accepted);
   EXPECT_EQ(r.fileName, Q(dir.File("mirut02.dat")));
 }
+
+#ifndef _WIN32
+// Qt's own dialog, as on Linux: every text it shows is Japanese, the system's locale notwithstanding; the only Latin
+// letters are in names: the file names, the extensions in their types, the filter's pattern as
+// the window names it, and the unit KB.
+TEST(OpenSaveDialog, SpeaksJapaneseAndShowsTheFilterAsTheWindowNamesIt) {
+  test::IsolatedHome home;
+  test::TempDir dir;
+  test::WriteAll(dir.File("MIRUT01.DAT"), std::string(9642, 'x'));
+  test::WriteAll(dir.File("mirut02.dat"), "x");
+  std::filesystem::create_directory(dir.File("SAVES"));
+  QStringList texts;
+  QStringList filters;
+  test::WhenModal([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(Q(dir.path()));
+    auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    QAbstractItemModel* model = view->model();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) >= 3; }, 5000));
+    QTest::qWait(100);
+    for (int c = 0; c < model->columnCount(view->rootIndex()); ++c) texts << model->headerData(c, Qt::Horizontal).toString();
+    for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+      for (int c = 1; c < model->columnCount(view->rootIndex()); ++c) {
+        texts << model->index(r, c, view->rootIndex()).data().toString();
+      }
+    }
+    for (QWidget* child : dialog->findChildren<QWidget*>()) {
+      texts << child->toolTip();
+      if (auto* b = qobject_cast<QAbstractButton*>(child)) texts << b->text();
+      if (auto* l = qobject_cast<QLabel*>(child)) texts << l->text();
+    }
+    for (QAction* a : dialog->findChildren<QAction*>()) texts << a->text();
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    for (int i = 0; i < types->count(); ++i) filters << types->itemText(i);
+    dialog->reject();
+  });
+  forms::Ui().OpenFile(nullptr, {QStringLiteral("セーブデータ（MIRUT*.DAT）|mirut*.dat"), QString()});
+  EXPECT_EQ(filters, QStringList{"セーブデータ（MIRUT*.DAT）"});
+  EXPECT_TRUE(texts.contains(QStringLiteral("フォルダー")));
+  EXPECT_TRUE(texts.contains(QStringLiteral("DAT ファイル")));
+  EXPECT_TRUE(texts.contains(QStringLiteral("10 KB")));
+  const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
+  for (QString t : texts) {
+    t.remove(QRegularExpression(QStringLiteral("\\b(KB|DAT)\\b")));
+    EXPECT_FALSE(t.contains(english)) << t.toStdString();
+  }
+}
+#endif

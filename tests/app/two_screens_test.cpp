@@ -75,28 +75,31 @@ TEST_F(TwoScreens, ARestoredWindowStaysWhereItFitsAndIsBroughtOntoTheNearestScre
 }
 
 // Beside the editor, on the editor's screen: to its right where there is room, else to its left,
-// and never onto the other screen.
+// narrowed where neither side has room for all of it, and never onto the other screen.
 TEST_F(TwoScreens, HelpOpensBesideTheWindowThatAskedForItOnItsScreen) {
   test::IsolatedHome home;
   test::FakeUi ui;
   test::TempDir dir;
   const QString help = QString::fromStdString(dir.File("mirut_e.HLP"));
   test::WriteAll(help.toStdString(), "<html><body><a name=\"context-1\"></a>help</body></html>");
+  enum Side { kRight, kLeft, kOver };
   const struct {
     const char* what;
-    QPoint editorAt;
-    bool toTheRight;
+    QRect editor;
+    Side side;
   } cases[] = {
-      {"left screen, room on the right", {100, 100}, true},
-      {"at the right edge of the left screen", {1280 - 458, 100}, false},
-      {"right screen, at its left edge", {1280, 500}, true},
-      {"right screen, low down", {2000, 900}, true},
-      {"at the right edge of the right screen", {3200 - 458, 300}, false},
+      {"left screen, room on the right", {100, 100, 458, 465}, kRight},
+      {"at the right edge of the left screen", {1280 - 458, 100, 458, 465}, kLeft},
+      {"right screen, at its left edge", {1280, 500, 458, 465}, kRight},
+      {"right screen, low down", {2000, 900, 458, 465}, kRight},
+      {"at the right edge of the right screen", {3200 - 458, 300, 458, 465}, kLeft},
+      {"in the middle of the left screen: narrower, on the right", {411, 100, 458, 465}, kRight},
+      {"wide, in the middle of the left screen: over it", {140, 100, 1000, 465}, kOver},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     editors::TForm2 editor(nullptr);
-    editor.SetBounds(QRect(c.editorAt, QSize(458, 465)));
+    editor.SetBounds(c.editor);
     editor.Position = forms::TPosition::poDesigned;
     editor.Show();
     forms::HelpViewer::Show(&editor, help, 1);
@@ -106,9 +109,13 @@ TEST_F(TwoScreens, HelpOpensBesideTheWindowThatAskedForItOnItsScreen) {
     const QRect h = window->frameGeometry();
     const QRect screen = editor.screen()->availableGeometry();
     EXPECT_TRUE(screen.contains(h)) << h.x() << "," << h.y() << " " << h.width() << "x" << h.height();
-    EXPECT_FALSE(h.intersects(e));
-    EXPECT_EQ(c.toTheRight ? h.left() : h.right(), c.toTheRight ? e.right() + 1 : e.left() - 1);
+    EXPECT_GE(h.width(), 360);
     EXPECT_EQ(h.top(), std::min(e.top(), screen.bottom() + 1 - h.height()));
+    switch (c.side) {
+      case kRight: EXPECT_EQ(h.left(), e.right() + 1); break;
+      case kLeft: EXPECT_EQ(h.right(), e.left() - 1); break;
+      case kOver: EXPECT_TRUE(h.right() == screen.right() || h.left() == screen.left()); break;
+    }
     editor.close();
   }
   EXPECT_TRUE(ui.messages.empty());
