@@ -1,5 +1,6 @@
 #include "about/Aboutman.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -131,6 +132,15 @@ void TfrmAboutMan::Timer1Timer() {
 }
 
 void TfrmAboutMan::Button1Click() { Close(); }
+
+void TfrmAboutMan::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    forms::Guarded([this] { Button1Click(); });
+    return;
+  }
+  forms::TForm::keyPressEvent(event);
+}
 
 void TfrmAboutMan::FormClose() { app::SavePlacement(*this, app::kAboutKey); }
 

@@ -37,6 +37,8 @@ class TfrmAboutMan : public forms::TForm {
  protected:
   void FormCreate() override;
   void FormClose() override;
+  // Esc closes the box as its OK does.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   CreditScroll scroll_;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "forms/form.h"
+#include "platform/native_text.h"
 #include "platform/regstore.h"
 
 namespace mirut::app {
@@ -16,12 +17,21 @@ void RestorePlacement(forms::TForm& form, const std::string& key) {
       {"Width", &forms::TForm::SetWidth},
       {"Height", &forms::TForm::SetHeight},
   };
+  bool applied = false;
+  bool complete = true;
   for (const auto& [name, apply] : steps) {
     const std::optional<std::int32_t> v = reg.ReadInteger(name);
-    if (!v) return;
+    if (!v) {
+      complete = false;
+      break;
+    }
     (form.*apply)(*v);
+    applied = true;
   }
-  form.Position = forms::TPosition::poDesigned;
+  // Stored bounds may come from a screen that is no longer there, or from a file changed by
+  // hand: the window is kept where a person can see and reach it.
+  if (applied) form.FitToScreens();
+  if (complete) form.Position = forms::TPosition::poDesigned;
 }
 
 void SavePlacement(const forms::TForm& form, const std::string& key) {
@@ -31,7 +41,8 @@ void SavePlacement(const forms::TForm& form, const std::string& key) {
       {"Top", form.Top()}, {"Left", form.Left()}, {"Width", form.Width()}, {"Height", form.Height()}};
   for (const auto& [name, value] : values) {
     if (!reg.WriteInteger(name, value)) {
-      throw ERegistryException(std::string("'") + name + "' の設定に失敗しました");
+      // In the core's encoding, as every message that reaches the exception report.
+      throw ERegistryException("'" + std::string(name) + platform::NativeText("' の設定に失敗しました"));
     }
   }
 }

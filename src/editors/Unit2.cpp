@@ -159,6 +159,17 @@ TForm2::TForm2(QWidget* owner) : TSaveEditor(owner, QRect(29, 517, 458, 465)) {
   Colour(Label18, QColor(255, 0, 0));
   Colour(Label20, QColor(0, 0, 255));
 
+  // Each field takes the name of its label, for screen readers; the second of a pair has only
+  // the slash before it, and is named after the first one's label and the slash.
+  const std::pair<QLabel*, QWidget*> buddies[] = {
+      {Label15, ComboBox1}, {Label1, Edit1},  {Label2, Edit3},   {Label3, Edit4},   {Label4, Edit5},
+      {Label5, Edit6},      {Label6, Edit7},  {Label7, Edit8},   {Label8, Edit9},   {Label9, Edit10},
+      {Label10, Edit11},    {Label11, Edit12}, {Label13, Edit14},
+  };
+  for (const auto& [label, field] : buddies) label->setBuddy(field);
+  Edit2->setAccessibleName(Label1->text() + Label14->text());
+  Edit13->setAccessibleName(Label11->text() + Label12->text());
+
   // Bind the edits to the layout's fields by name.
   QLineEdit* const edits[] = {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7,
                               Edit8, Edit9, Edit10, Edit11, Edit12, Edit13, Edit14};

@@ -144,6 +144,7 @@ TForm3::TForm3(QWidget* owner)
           box, QRect(QPoint(design.grid.editLeft[column], design.grid.editTop + row * design.grid.step), kEditSize),
           controls);
       edit->setObjectName(LayoutText(field.control));
+      label->setBuddy(edit);  // the field's name, for screen readers
       forms::OnExit(edit, [this, edit] { Edit1Exit(edit); });
 
       edits_[n] = edit;
@@ -225,6 +226,7 @@ void TForm3::SetData(int /*tab*/) {
 void TForm3::Button1Click() {
   if (!LoadChosenFile()) return;
   TabControl1->show();
+  UpdateTabStops();
   for (QPushButton* b : {Button2, Button3, Button8, Button9, Button10}) b->setEnabled(true);
   GetData(0);
 }
@@ -244,12 +246,34 @@ void TForm3::Button5Click() { ShowAbout(); }
 void TForm3::Button6Click() { Close(); }
 
 void TForm3::ShowPage(QFrame* page, QPushButton* own) {
+  QPushButton* const pageButtons[] = {Button7, Button8, Button9, Button10};
+  for (QFrame* p : {TabControl1, TabControl2, TabControl3, TabControl4}) p->setVisible(p == page);
+  for (QPushButton* b : pageButtons) {
+    if (b != own) b->setEnabled(true);
+  }
   // Disabling the focused button would make Qt hand the focus on to the next control, perhaps
   // a field the user never entered, whose leaving would then check a value read from the file.
-  // Like the designer's disabled button, it leaves the window with no field focused.
-  if (own->hasFocus()) own->clearFocus();
-  for (QFrame* p : {TabControl1, TabControl2, TabControl3, TabControl4}) p->setVisible(p == page);
-  for (QPushButton* b : {Button7, Button8, Button9, Button10}) b->setEnabled(b != own);
+  // The next page button takes it instead, where the person sees it and can go on from.
+  if (own->hasFocus()) {
+    const auto at = std::find(std::begin(pageButtons), std::end(pageButtons), own) - std::begin(pageButtons);
+    pageButtons[(at + 1) % std::size(pageButtons)]->setFocus(Qt::OtherFocusReason);
+  }
+  own->setEnabled(false);
+  UpdateTabStops();
+}
+
+// The Tab key walks only the fields of the page on top: a page that the jewel page covers
+// keeps its fields out of reach of the keyboard, as they are out of reach of the mouse.
+void TForm3::UpdateTabStops() {
+  QFrame* top = nullptr;
+  for (QFrame* p : {TabControl2, TabControl3, TabControl4, TabControl1}) {  // bottom to top
+    if (!p->isHidden()) top = p;
+  }
+  for (QLineEdit* edit : edits_) {
+    const QWidget* page = edit->parentWidget()->parentWidget();
+    const bool covered = !page->isHidden() && page != top;
+    edit->setFocusPolicy(covered ? Qt::ClickFocus : Qt::StrongFocus);
+  }
 }
 
 void TForm3::Button7Click() { ShowPage(TabControl1, Button7); }

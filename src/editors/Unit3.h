@@ -63,6 +63,7 @@ class TForm3 : public TSaveEditor {
   static constexpr int kFieldCount = 52;
 
   void ShowPage(QFrame* page, QPushButton* own);
+  void UpdateTabStops();
 
   std::array<QLineEdit*, kFieldCount> edits_{};  // EditN at N - 1
 };

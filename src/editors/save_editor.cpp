@@ -1,6 +1,5 @@
 #include "editors/save_editor.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
@@ -34,7 +33,7 @@ TSaveEditor::TSaveEditor(QWidget* owner, const QRect& designedBounds)
   OpenDialog1.Filter = QStringLiteral("セーブデータ（MIRUT*.DAT）|mirut*.dat");
 
   // The help file lies beside the program: its path with ".HLP" for its extension.
-  const PathParts exe = SplitPath(ToCore(QCoreApplication::applicationFilePath()));
+  const PathParts exe = SplitPath(ToCore(forms::Application->ExeName));
   forms::Application->HelpFile = FromCore(exe.WithoutExtension() + ".HLP");
 
   StatusBar1->setSizeGripEnabled(false);
@@ -53,8 +52,13 @@ void TSaveEditor::resizeEvent(QResizeEvent* event) {
 }
 
 bool TSaveEditor::LoadChosenFile() {
+  const QString loaded = OpenDialog1.FileName;
   OpenDialog1.FileName.clear();
-  OpenDialog1.Execute();
+  if (!OpenDialog1.Execute()) {
+    // Cancel changes nothing: a later write still goes to the file that was loaded.
+    OpenDialog1.FileName = loaded;
+    return false;
+  }
   panel_->setText(OpenDialog1.FileName);
   QevFileDump1.FileName = ToCore(OpenDialog1.FileName);
   if (QevFileDump1.ReadFile()) return true;

@@ -34,9 +34,9 @@ class TSaveEditor : public forms::TForm {
  protected:
   TSaveEditor(QWidget* owner, const QRect& designedBounds);
 
-  // "ファイル読み込み" up to the load: the dialog (its result not consulted: after Cancel the
-  // name is empty), the name into the status bar and the image, ReadFile. A failure shows the
-  // image's message; true when the image now holds the chosen file.
+  // "ファイル読み込み" up to the load: the dialog (Cancel changes nothing), the name into the
+  // status bar and the image, ReadFile. A failure shows the image's message; true when the image
+  // now holds the chosen file.
   bool LoadChosenFile();
   // "ファイル書き込み": the backup of the chosen file, then storeFields (SetData), then the write,
   // each result in the plain message dialog. A field that does not convert stops it before the

@@ -34,7 +34,7 @@ QWidget* ActiveParent() {
 }  // namespace
 
 TApplication::TApplication(const QString& executablePath)
-    : Title(TitleFromExecutable(executablePath)) {}
+    : ExeName(executablePath), Title(TitleFromExecutable(executablePath)) {}
 
 QString TApplication::TitleFromExecutable(const QString& executablePath) {
   QString name = executablePath;

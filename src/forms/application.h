@@ -17,6 +17,7 @@ class TApplication {
   // upper case and every later one in lower case.
   static QString TitleFromExecutable(const QString& executablePath);
 
+  QString ExeName;  // the executable's path
   QString Title;
   QString HelpFile;
   TForm* MainForm = nullptr;

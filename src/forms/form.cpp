@@ -4,7 +4,11 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRegion>
 #include <QScreen>
+#include <algorithm>
 
 #include "forms/application.h"
 #include "forms/fonts.h"
@@ -12,7 +16,26 @@
 namespace mirut::forms {
 namespace {
 
-QMargins known_frame;  // learnt from the first window that was framed
+// Learnt from the first window of each border style that was framed: a fixed dialog border and
+// a sizeable one differ (a window manager may give only the latter a grip to resize it by).
+QMargins& KnownFrameOf(TBorderStyle border) {
+  static QMargins frames[2];
+  return frames[border == TBorderStyle::bsDialog ? 1 : 0];
+}
+
+// No coordinate or size ever leaves this range, so that no sum of two of them can overflow.
+constexpr qint64 kExtent = QWIDGETSIZE_MAX;
+
+int Within(qint64 v, qint64 lo, qint64 hi) { return static_cast<int>(std::clamp(v, lo, hi)); }
+
+qint64 Area(const QRect& r) { return r.isEmpty() ? 0 : qint64{r.width()} * r.height(); }
+
+// How far apart two rectangles are, 0 when they touch or overlap.
+qint64 Gap(const QRect& a, const QRect& b) {
+  const qint64 dx = std::max<qint64>({0, qint64{b.left()} - a.right(), qint64{a.left()} - b.right()});
+  const qint64 dy = std::max<qint64>({0, qint64{b.top()} - a.bottom(), qint64{a.top()} - b.bottom()});
+  return dx * dx + dy * dy;
+}
 
 }  // namespace
 
@@ -40,7 +63,7 @@ TForm::~TForm() {
   if (loop_) loop_->quit();
 }
 
-QMargins TForm::KnownFrame() { return known_frame; }
+QMargins TForm::KnownFrame(TBorderStyle border) { return KnownFrameOf(border); }
 
 QMargins TForm::Frame() const {
   if (isVisible()) {
@@ -51,7 +74,7 @@ QMargins TForm::Frame() const {
                       f.bottom() - g.bottom());
     }
   }
-  return known_frame;
+  return KnownFrameOf(border_);
 }
 
 QRect TForm::BoundsRect() const {
@@ -74,37 +97,60 @@ void TForm::Apply(const QRect& outer) {
   move(outer.topLeft());  // a window's position is that of its frame
 }
 
-void TForm::SetBounds(const QRect& outer) { Apply(outer); }
+void TForm::SetOuter(qint64 left, qint64 top, qint64 width, qint64 height) {
+  designed_client_ = QSize();
+  Apply(QRect(Within(left, -kExtent, kExtent), Within(top, -kExtent, kExtent), Within(width, 0, kExtent),
+              Within(height, 0, kExtent)));
+}
+
+void TForm::SetBounds(const QRect& outer) { SetOuter(outer.x(), outer.y(), outer.width(), outer.height()); }
 
 void TForm::SetLeft(int v) {
-  QRect r = BoundsRect();
-  r.moveLeft(v);
-  Apply(r);
+  const QRect r = BoundsRect();
+  SetOuter(v, r.y(), r.width(), r.height());
 }
 
 void TForm::SetTop(int v) {
-  QRect r = BoundsRect();
-  r.moveTop(v);
-  Apply(r);
+  const QRect r = BoundsRect();
+  SetOuter(r.x(), v, r.width(), r.height());
 }
 
 void TForm::SetWidth(int v) {
-  QRect r = BoundsRect();
-  r.setWidth(v);
-  Apply(r);
+  const QRect r = BoundsRect();
+  SetOuter(r.x(), r.y(), v, r.height());
 }
 
 void TForm::SetHeight(int v) {
-  QRect r = BoundsRect();
-  r.setHeight(v);
-  Apply(r);
+  const QRect r = BoundsRect();
+  SetOuter(r.x(), r.y(), r.width(), v);
 }
 
 void TForm::SetClientSize(const QSize& client) {
-  const QMargins m = Frame();
+  designed_client_ = client;
   QRect r = BoundsRect();
-  r.setSize(client.grownBy(m));
+  r.setSize(client.grownBy(Frame()));
   Apply(r);
+}
+
+void TForm::FitToScreens() {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  if (screens.isEmpty()) return;
+  const QRect r = BoundsRect();
+  QRegion available;
+  for (const QScreen* s : screens) available += s->availableGeometry();
+  if (QRegion(r).subtracted(available).isEmpty()) return;
+
+  // The screen it overlaps most; when it is on none, the one closest to it.
+  QRect best = screens.first()->availableGeometry();
+  for (const QScreen* s : screens) {
+    const QRect a = s->availableGeometry();
+    const qint64 overlap = Area(a.intersected(r)), bestOverlap = Area(best.intersected(r));
+    if (overlap > bestOverlap || (overlap == 0 && bestOverlap == 0 && Gap(a, r) < Gap(best, r))) best = a;
+  }
+  const int width = std::min(r.width(), best.width());
+  const int height = std::min(r.height(), best.height());
+  SetOuter(Within(r.x(), best.x(), qint64{best.x()} + best.width() - width),
+           Within(r.y(), best.y(), qint64{best.y()} + best.height() - height), width, height);
 }
 
 void TForm::Show() {
@@ -161,13 +207,34 @@ void TForm::resizeEvent(QResizeEvent* event) {
 
 // A window manager adds its frame only after the window is shown. When it turns out other than
 // assumed, the client area is resized (and the window moved) once, so that the outer bounds are
-// the ones asked for.
+// the ones asked for; a window designed by its client area keeps that instead.
 void TForm::MatchFrameOnceKnown() {
   if (!isVisible() || frameGeometry() == geometry()) return;
+  if (isMaximized() || isMinimized() || isFullScreen()) return;
   const QMargins actual = Frame();
-  known_frame = actual;
-  if (actual == assumed_frame_ || isMaximized() || isMinimized() || isFullScreen()) return;
+  KnownFrameOf(border_) = actual;
+  if (actual == assumed_frame_) return;
+  if (designed_client_.isValid()) {
+    const QSize grown = designed_client_.grownBy(actual);
+    // A centred window stays centred as it grows by its frame.
+    if (Position == TPosition::poScreenCenter) {
+      outer_.translate((outer_.width() - grown.width()) / 2, (outer_.height() - grown.height()) / 2);
+    }
+    outer_.setSize(grown);
+  }
   Apply(outer_);
+}
+
+void TForm::keyPressEvent(QKeyEvent* event) {
+  // The button let the key through: Qt's buttons take Enter only as a dialog's default.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  auto* button = qobject_cast<QPushButton*>(focusWidget());
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && button && button->isEnabled() && button->isVisible()) {
+    if (!event->isAutoRepeat()) button->click();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 }  // namespace mirut::forms

@@ -34,8 +34,11 @@ class TForm : public QWidget {
   // Outer bounds; for a minimized window its restored rectangle.
   QRect BoundsRect() const;
   void SetBounds(const QRect& outer);
-  // A dialog-border window is designed by its client area.
+  // A dialog-border window is designed by its client area, which it keeps once its frame is known.
   void SetClientSize(const QSize& client);
+  // Keeps the window where it is if it lies wholly on the screens that exist now; otherwise puts
+  // it on the screen nearest to it, cut to that screen's available area.
+  void FitToScreens();
 
   TPosition Position;
 
@@ -43,8 +46,8 @@ class TForm : public QWidget {
   int ShowModal();
   void Close();
 
-  // The frame of the windows this program shows, once a window manager has told it.
-  static QMargins KnownFrame();
+  // The frame of this program's windows of a border style, once a window manager has told it.
+  static QMargins KnownFrame(TBorderStyle border);
 
  protected:
   virtual void FormCreate() {}
@@ -56,15 +59,20 @@ class TForm : public QWidget {
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // A focused push button answers Enter as well as Space, in every window.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QMargins Frame() const;
   void Apply(const QRect& outer);
+  // Bounds asked for from outside: any values, kept to what the window system can take.
+  void SetOuter(qint64 left, qint64 top, qint64 width, qint64 height);
   void MatchFrameOnceKnown();
 
   TBorderStyle border_;
   QRect outer_;             // the bounds last asked for
   QMargins assumed_frame_;  // the frame the client size was computed with
+  QSize designed_client_;   // valid while the window is sized by its client area
   QEventLoop* loop_ = nullptr;
 };
 

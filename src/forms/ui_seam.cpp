@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "forms/help_viewer.h"
+#include "forms/japanese_file_dialog.h"
 
 namespace mirut::forms {
 namespace {
@@ -61,6 +62,7 @@ class RealUi final : public UiSeam {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(ToQtFilter(r.filter));
+    ShowInJapanese(dialog);
     if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return {true, dialog.selectedFiles().constFirst()};

@@ -2,6 +2,8 @@
 // the range check on leaving a field, and the load / clear / write cycle on real files.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
@@ -229,15 +231,15 @@ TEST(ItemEditor, BeforeAndAfterLoading) {
   EXPECT_TRUE(f.StatusBar1->isVisible());
   EXPECT_EQ(f.StatusText(), "");
 
-  // A cancelled dialog: the cannot-open message, and nothing shown or enabled.
+  // A cancelled dialog: no message, and nothing shown or enabled.
   e.ui.files.push_back(std::nullopt);
   e.Click(f.Button1);
-  ASSERT_EQ(e.ui.messages.size(), 1u);
+  EXPECT_TRUE(e.ui.messages.empty());
   EXPECT_EQ(e.Visible(), std::vector<bool>(4, false));
   EXPECT_FALSE(f.Button2->isEnabled());
 
   e.Load();
-  ASSERT_EQ(e.ui.messages.size(), 1u) << e.ui.Texts().join("\n").toStdString();
+  EXPECT_TRUE(e.ui.messages.empty()) << e.ui.Texts().join("\n").toStdString();
   ASSERT_EQ(e.ui.openRequests.size(), 2u);
   EXPECT_EQ(e.ui.openRequests[1].filter, "セーブデータ（MIRUT*.DAT）|mirut*.dat");
   EXPECT_EQ(e.ui.openRequests[1].fileName, "");
@@ -408,6 +410,51 @@ TEST(ItemEditor, LoadingAgainWhileAnItemPageIsShownPutsTheJewelPageOnTop) {
   for (QPushButton* b : {f.Button7, f.Button8, f.Button9, f.Button10}) EXPECT_TRUE(b->isEnabled());
   EXPECT_EQ(f.Edit1->text(), "42");
   EXPECT_EQ(f.StatusText(), QString::fromStdString(second));
+}
+
+// A page left visible under the jewel page by a second load is out of reach of the mouse, and
+// so of the Tab key too, until its own button puts it on top again.
+TEST(ItemEditor, TabWalksOnlyTheFieldsOfThePageOnTop) {
+  Editor e;
+  TForm3& f = e.form;
+  e.Load();
+  e.Click(f.Button9);
+  e.Load();
+  ASSERT_EQ(e.Visible(), (std::vector<bool>{true, false, true, false}));
+  const auto walk = [&](QLineEdit* from, Qt::KeyboardModifiers modifiers) {
+    QTest::mouseClick(from, Qt::LeftButton);
+    std::vector<QWidget*> order{QApplication::focusWidget()};
+    do {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+      order.push_back(QApplication::focusWidget());
+    } while (qobject_cast<QLineEdit*>(order.back()) && order.size() < 60);
+    return order;
+  };
+  std::vector<QWidget*> jewels;
+  for (int n = 1; n <= 16; ++n) jewels.push_back(e.Edit(n));
+  jewels.push_back(f.Button1);
+  EXPECT_EQ(walk(f.Edit1, Qt::NoModifier), jewels);
+  std::vector<QWidget*> back{f.Edit16};
+  for (int n = 15; n >= 1; --n) back.push_back(e.Edit(n));
+  const std::vector<QWidget*> walkedBack = walk(f.Edit16, Qt::ShiftModifier);
+  EXPECT_EQ(std::vector<QWidget*>(walkedBack.begin(), walkedBack.end() - 1), back);
+
+  e.Click(f.Button9);
+  std::vector<QWidget*> items2;
+  for (int n = 29; n <= 40; ++n) items2.push_back(e.Edit(n));
+  items2.push_back(f.Button1);
+  EXPECT_EQ(walk(f.Edit29, Qt::NoModifier), items2);
+  EXPECT_TRUE(e.ui.messages.empty());
+}
+
+// Screen readers and test tools find each field by the name of its label.
+TEST(ItemEditor, EveryFieldIsNamedAfterItsLabel) {
+  Editor e;
+  for (int n = 1; n <= 52; ++n) {
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(e.Edit(n));
+    ASSERT_NE(field, nullptr) << n;
+    EXPECT_EQ(field->text(QAccessible::Name), e.form.findChild<QLabel*>(QStringLiteral("Label%1").arg(n))->text()) << n;
+  }
 }
 
 TEST(ItemEditor, ClearReloadsEveryFieldFromTheImage) {

@@ -1,7 +1,10 @@
 // The status editor through its controls, the dialog seam and real files on disk.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
@@ -11,15 +14,19 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTest>
+#include <QTreeView>
 #include <QWheelEvent>
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "about/Aboutman.h"
 #include "editors/Unit2.h"
+#include "editors/Unit3.h"
 #include "forms/application.h"
 #include "forms/tab_control.h"
 #include "support/fake_ui.h"
@@ -229,6 +236,34 @@ TEST(StatusEditor, EveryControlStandsWhereItWasDesigned) {
 
   EXPECT_EQ(f.OpenDialog1.Filter, "セーブデータ（MIRUT*.DAT）|mirut*.dat");
   EXPECT_EQ(f.QevFileDump1.GetSize(), 0u);
+}
+
+// Screen readers and test tools find each field by the name of its label; the second field of
+// a pair, with only a slash before it, by the first one's label and the slash.
+TEST(StatusEditor, EveryFieldIsNamedAfterItsLabel) {
+  Editor e;
+  TForm2& f = e.form;
+  const struct {
+    QWidget* field;
+    const char* name;
+  } fields[] = {
+      {f.ComboBox1, "登場フラグ"}, {f.Edit1, "体力"},   {f.Edit2, "体力／"},      {f.Edit3, "信頼"},
+      {f.Edit4, "機敏"},           {f.Edit5, "効力"},   {f.Edit6, "経験値"},      {f.Edit7, "知恵"},
+      {f.Edit8, "神聖"},           {f.Edit9, "勝利"},   {f.Edit10, "月"},         {f.Edit11, "日"},
+      {f.Edit12, "行動回数"},      {f.Edit13, "行動回数／"}, {f.Edit14, "ＭＯＮＥＹ"},
+  };
+  for (const auto& x : fields) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(x.field);
+    ASSERT_NE(a, nullptr) << x.name;
+    QString name = a->text(QAccessible::Name);
+    if (x.field == f.ComboBox1) {
+      // Qt names a combo box after its text on Linux and tells its label by the label relation.
+      const auto labels = a->relations(QAccessible::Label);
+      ASSERT_EQ(labels.size(), 1);
+      name = labels[0].first->text(QAccessible::Name);
+    }
+    EXPECT_EQ(name, QString::fromUtf8(x.name)) << x.field->objectName().toStdString();
+  }
 }
 
 TEST(StatusEditor, TabKeyFollowsTheDesignedOrder) {
@@ -538,36 +573,67 @@ TEST(StatusEditor, ATabChangeStoppedByBadTextPutsTheTabBack) {
   EXPECT_EQ(e.form.Edit4->text(), "7");
 }
 
-TEST(StatusEditor, CancelledSecondLoadKeepsTheValuesButForgetsTheFile) {
-  Editor e;
-  e.Load();
-  e.ClickTab(2);
-  const QString shown = e.form.Edit1->text();
-  e.ui.files.push_back(std::nullopt);
-  QTest::mouseClick(e.form.Button1, Qt::LeftButton);
-  EXPECT_EQ(e.ui.Texts(), QStringList{"ﾌｧｲﾙ  は開けません"});
-  EXPECT_EQ(e.ui.messages[0].caption, "Mirut_e");
-  EXPECT_EQ(e.form.StatusText(), "");
-  EXPECT_EQ(e.form.QevFileDump1.FileName, "");
-  EXPECT_EQ(e.form.Edit1->text(), shown);
-  EXPECT_EQ(e.form.TabControl1->TabIndex(), 2);
-  EXPECT_TRUE(e.form.Button3->isEnabled());
-  EXPECT_EQ(e.form.QevFileDump1.GetSize(), kSaveSize);
+// Cancel is the person's choice, not a failure: no message, and the loaded image, its file
+// name, the status bar and the controls stay as they were, so that a later write goes to the
+// file that was loaded.
+TEST(StatusEditor, CancelInTheOpenDialogChangesNothing) {
+  for (const bool loaded : {false, true}) {
+    SCOPED_TRACE(loaded ? "after a load" : "before any load");
+    Editor e;
+    if (loaded) {
+      e.Load();
+      e.ClickTab(2);
+      e.Type(e.form.Edit1, "11");
+    }
+    const QString status = e.form.StatusText();
+    const std::string name = e.form.QevFileDump1.FileName;
+    const QString shown = e.form.Edit1->text();
+    e.ui.files.push_back(std::nullopt);
+    QTest::mouseClick(e.form.Button1, Qt::LeftButton);
+    EXPECT_TRUE(e.ui.messages.empty()) << e.ui.Texts().join("\n").toStdString();
+    EXPECT_EQ(e.form.StatusText(), status);
+    EXPECT_EQ(e.form.QevFileDump1.FileName, name);
+    EXPECT_EQ(e.form.Edit1->text(), shown);
+    EXPECT_EQ(e.form.TabControl1->isVisible(), loaded);
+    EXPECT_EQ(e.form.TabControl1->TabIndex(), loaded ? 2 : 0);
+    EXPECT_EQ(e.form.Button2->isEnabled(), loaded);
+    EXPECT_EQ(e.form.Button3->isEnabled(), loaded);
+    EXPECT_EQ(e.form.QevFileDump1.GetSize(), loaded ? kSaveSize : 0u);
+    if (!loaded) continue;
 
-  e.ui.messages.clear();
-  e.Write();
-  EXPECT_EQ(e.ui.Texts(), QStringList{"ﾌｧｲﾙ  を作成できません"});
-  EXPECT_EQ(e.OnDisk(), e.original);
+    e.Write();
+    EXPECT_EQ(e.ui.Texts(), QStringList{kWritten});
+    std::string expected = e.original;
+    Put(expected, kBlock[2] + 4, 2, 11);
+    EXPECT_EQ(e.OnDisk(), expected);
+    EXPECT_EQ(e.Backup(), e.original);
+  }
 }
 
-TEST(StatusEditor, CancelledFirstLoadChangesNothing) {
+// The backup of each write is made of the file written, beside it: a second file's write does
+// not go over the first file's backup.
+TEST(StatusEditor, AfterLoadingASecondFileItsWriteBacksUpThatFile) {
   Editor e;
-  e.ui.files.push_back(std::nullopt);
-  QTest::mouseClick(e.form.Button1, Qt::LeftButton);
-  EXPECT_EQ(e.ui.Texts(), QStringList{"ﾌｧｲﾙ  は開けません"});
-  EXPECT_FALSE(e.form.TabControl1->isVisible());
-  EXPECT_FALSE(e.form.Button2->isEnabled());
-  EXPECT_FALSE(e.form.Button3->isEnabled());
+  std::string second = SaveBytes();
+  second[100] = 'x';
+  const std::string secondPath = e.dir.File("MIRUT02.DAT");
+  test::WriteAll(secondPath, second);
+
+  e.Load();
+  e.Type(e.form.Edit1, "11");
+  e.Write();
+  e.Load(secondPath);
+  e.Type(e.form.Edit1, "22");
+  e.Write();
+  EXPECT_EQ(e.ui.Texts(), (QStringList{kWritten, kWritten}));
+  std::string first = e.original;
+  Put(first, kBlock[0] + 4, 2, 11);
+  EXPECT_EQ(e.OnDisk(), first);
+  EXPECT_EQ(e.Backup(), e.original);
+  std::string secondWritten = second;
+  Put(secondWritten, kBlock[0] + 4, 2, 22);
+  EXPECT_EQ(test::ReadAll(secondPath), secondWritten);
+  EXPECT_EQ(test::ReadAll(e.dir.File("MIRUT02.BAK")), second);
 }
 
 TEST(StatusEditor, ANewFileNameIsNotLoadedButWrittenFromTheImage) {
@@ -645,23 +711,64 @@ TEST(StatusEditor, AnAppearanceFlagOutsideTheEntriesShowsNoneAndIsWrittenBackAsI
   e.Write();
   EXPECT_EQ(e.OnDisk(), e.original);
 
-  // Choosing an entry writes it.
-  e.form.ComboBox1->setCurrentIndex(1);
-  e.Write();
-  EXPECT_EQ(e.OnDisk()[static_cast<std::size_t>(kBlock[1])], 1);
-  // A text typed over the entry is none of them: the byte is left alone.
-  e.form.ComboBox1->setEditText(QStringLiteral("登"));
-  e.Write();
-  EXPECT_EQ(e.OnDisk()[static_cast<std::size_t>(kBlock[1])], 1);
+  // The entry the box shows is written, chosen from the list or typed over whatever was chosen
+  // (a typed text leaves the list's choice where it was); a text that is none of them leaves the
+  // byte as it was. Each step writes a byte other than the one before wherever the choice and the
+  // text differ.
+  const struct {
+    int choose;          // -1: no choice from the list in this step
+    const char* typed;   // nullptr: nothing typed
+    int byte;
+  } steps[] = {
+      {1, nullptr, 1},
+      {-1, "未登場", 0},
+      {-1, "登", 0},
+      {-1, "登   場", 1},
+      {0, "登", 1},
+      {0, "登   場", 1},
+      {1, "未登場", 0},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(std::to_string(s.choose) + " " + (s.typed ? s.typed : ""));
+    if (s.choose >= 0) e.form.ComboBox1->setCurrentIndex(s.choose);
+    const int chosen = e.form.ComboBox1->currentIndex();
+    if (s.typed) e.form.ComboBox1->setEditText(QString::fromUtf8(s.typed));
+    ASSERT_EQ(e.form.ComboBox1->currentIndex(), chosen) << "typing does not choose";
+    e.Write();
+    EXPECT_EQ(e.OnDisk()[static_cast<std::size_t>(kBlock[1])], s.byte);
+  }
+}
+
+// Both editors: the program's path with ".HLP" in place of its own extension, if it has one.
+TEST(StatusEditor, TheHelpFileIsTheProgramsPathWithTheExtensionHlp) {
+  test::IsolatedHome home;
+  const struct {
+    const char* program;
+    const char* help;
+  } cases[] = {
+      {"/opt/game/bin/mirut_e", "/opt/game/bin/mirut_e.HLP"},
+      {"/opt/game/bin/mirut_e.exe", "/opt/game/bin/mirut_e.HLP"},
+      {"C:\\GAME\\TOOLS\\MIRUT_E.EXE", "C:\\GAME\\TOOLS\\MIRUT_E.HLP"},
+      {"/opt/game.v2/mirut_e", "/opt/game.v2/mirut_e.HLP"},
+      {"/opt/game.v2/mirut_e.tar.gz", "/opt/game.v2/mirut_e.tar.HLP"},
+  };
+  const QString saved = forms::Application->ExeName;
+  for (const auto& c : cases) {
+    forms::Application->ExeName = QString::fromUtf8(c.program);
+    forms::Application->HelpFile.clear();
+    { TForm2 status(nullptr); }
+    EXPECT_EQ(forms::Application->HelpFile, QString::fromUtf8(c.help)) << "status editor, " << c.program;
+    forms::Application->HelpFile.clear();
+    { editors::TForm3 items(nullptr); }
+    EXPECT_EQ(forms::Application->HelpFile, QString::fromUtf8(c.help)) << "item editor, " << c.program;
+  }
+  forms::Application->ExeName = saved;
 }
 
 TEST(StatusEditor, HelpAboutAndBack) {
   Editor e;
-  // The help file is the program's path with ".HLP" for its extension; there is none beside
-  // the test program.
-  QString exe = QCoreApplication::applicationFilePath();
-  if (exe.lastIndexOf(u'.') > exe.lastIndexOf(u'/')) exe.truncate(exe.lastIndexOf(u'.'));
-  EXPECT_EQ(forms::Application->HelpFile, exe + ".HLP");
+  // No help file lies beside the program the tests pretend to be.
+  EXPECT_EQ(forms::Application->HelpFile, "/opt/game/bin/mirut_e.HLP");
   QTest::mouseClick(e.form.Button4, Qt::LeftButton);
   ASSERT_EQ(e.ui.helps.size(), 0u);
   ASSERT_EQ(e.ui.messages.size(), 1u);
@@ -721,3 +828,54 @@ TEST(OpenSaveDialog, ListsSavesWithoutRegardToCaseAndTakesTheTypedName) {
   EXPECT_TRUE(r.accepted);
   EXPECT_EQ(r.fileName, Q(dir.File("mirut02.dat")));
 }
+
+#ifndef _WIN32
+// Qt's own dialog, as on Linux: every text it shows is Japanese, the system's locale notwithstanding; the only Latin
+// letters are in names: the file names, the extensions in their types, the filter's pattern as
+// the window names it, and the unit KB.
+TEST(OpenSaveDialog, SpeaksJapaneseAndShowsTheFilterAsTheWindowNamesIt) {
+  test::IsolatedHome home;
+  test::TempDir dir;
+  test::WriteAll(dir.File("MIRUT01.DAT"), std::string(9642, 'x'));
+  test::WriteAll(dir.File("mirut02.dat"), "x");
+  std::filesystem::create_directory(dir.File("SAVES"));
+  QStringList texts;
+  QStringList filters;
+  test::WhenModal([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(Q(dir.path()));
+    auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    QAbstractItemModel* model = view->model();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) >= 3; }, 5000));
+    QTest::qWait(100);
+    for (int c = 0; c < model->columnCount(view->rootIndex()); ++c) texts << model->headerData(c, Qt::Horizontal).toString();
+    for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+      for (int c = 1; c < model->columnCount(view->rootIndex()); ++c) {
+        texts << model->index(r, c, view->rootIndex()).data().toString();
+      }
+    }
+    for (QWidget* child : dialog->findChildren<QWidget*>()) {
+      texts << child->toolTip();
+      if (auto* b = qobject_cast<QAbstractButton*>(child)) texts << b->text();
+      if (auto* l = qobject_cast<QLabel*>(child)) texts << l->text();
+    }
+    for (QAction* a : dialog->findChildren<QAction*>()) texts << a->text();
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    for (int i = 0; i < types->count(); ++i) filters << types->itemText(i);
+    dialog->reject();
+  });
+  forms::Ui().OpenFile(nullptr, {QStringLiteral("セーブデータ（MIRUT*.DAT）|mirut*.dat"), QString()});
+  EXPECT_EQ(filters, QStringList{"セーブデータ（MIRUT*.DAT）"});
+  EXPECT_TRUE(texts.contains(QStringLiteral("フォルダー")));
+  EXPECT_TRUE(texts.contains(QStringLiteral("DAT ファイル")));
+  EXPECT_TRUE(texts.contains(QStringLiteral("10 KB")));
+  const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
+  for (QString t : texts) {
+    t.remove(QRegularExpression(QStringLiteral("\\b(KB|DAT)\\b")));
+    EXPECT_FALSE(t.contains(english)) << t.toStdString();
+  }
+}
+#endif

@@ -108,6 +108,24 @@ TEST(QevBackUpFile, NamesAreTrimmedButThePropertiesAreNot) {
   EXPECT_EQ(ReadAll(dir.File("OTHER.BAK")), "data");
 }
 
+// A backup name of only blanks and control characters is no name: the backup's name is derived.
+TEST(QevBackUpFile, BlankBackUpFileNameIsDerivedFromTheFile) {
+  TempDir dir;
+  const std::string save = dir.File("MIRUT01.DAT");
+  WriteAll(save, "data");
+  for (const std::string blank : {"", "   ", "\t\r\n ", "\x1f"}) {
+    TQevBackUpFile bk;
+    bk.OrgFileName = save;
+    bk.BackUpFileName = blank;
+    bk.ErrMsg = kEarlier;
+    EXPECT_TRUE(bk.DoBackUp()) << bk.ErrMsg;
+    EXPECT_EQ(bk.BackUpFileName, dir.File("MIRUT01.BAK"));
+    EXPECT_EQ(ReadAll(dir.File("MIRUT01.BAK")), "data");
+    EXPECT_EQ(bk.ErrMsg, kEarlier);
+    fs::remove(dir.File("MIRUT01.BAK"));
+  }
+}
+
 TEST(QevBackUpFile, BlankOrgFileNameCopiesNothing) {
   TempDir dir;
   for (const std::string blank : {"", "   ", "\t\r\n "}) {

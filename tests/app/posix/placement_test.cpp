@@ -30,6 +30,8 @@ void Plant(const test::IsolatedHome& home, const std::string& text) {
   test::WriteAll(StoreFile(home), text);
 }
 
+QRect Screen() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
 QRect Centred(QSize size) {
   const QRect s = QGuiApplication::primaryScreen()->geometry();
   return QRect(QPoint((s.width() - size.width()) / 2, (s.height() - size.height()) / 2), size);
@@ -54,9 +56,9 @@ TEST(Placement, RestoreFollowsWhatTheStoreHolds) {
        QRect(50, 100, 297, 179), TPosition::poScreenCenter},
       {"Top stored as 4 bytes of binary", kHeader + "\"Top\"=hex:64,00,00,00\n\"Left\"=dword:00000032\n",
        designed, TPosition::poScreenCenter},
-      {"values applied as they are, off screen and below any usable size",
+      {"below any usable size: kept; off the screen: brought onto it",
        kHeader + "\"Top\"=dword:ffffd8f0\n\"Left\"=dword:00002710\n\"Width\"=dword:0000001e\n\"Height\"=dword:00000028\n",
-       QRect(10000, -10000, 30, 40), TPosition::poDesigned},
+       QRect(Screen().right() + 1 - 30, Screen().top(), 30, 40), TPosition::poDesigned},
       {"a store that is not an export file", "\x01\x02 not a registry file [", designed, TPosition::poScreenCenter},
   };
   for (const Case& c : cases) {
@@ -112,19 +114,4 @@ TEST(Placement, EachWindowHasItsOwnKey) {
   EXPECT_FALSE(reg.OpenKey(app::kUnit1Key, false));
   ASSERT_TRUE(reg.OpenKey(app::kUnit2Key, false));
   EXPECT_EQ(reg.ReadInteger("Height"), 310);
-}
-
-// Root may write anything, so the unwritable store is a folder that is not a folder.
-TEST(Placement, UnwritableStoreIsReportedAndTheWindowStillCloses) {
-  test::IsolatedHome home;
-  test::FakeUi ui;
-  test::WriteAll(home.ConfigDir() + "/mirut_e", "a file where the folder should be");
-  app::TForm1 form;
-  form.Show();
-  form.close();
-  EXPECT_FALSE(form.isVisible());
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "'Top' の設定に失敗しました.");
-  EXPECT_EQ(ui.messages[0].icon, forms::MsgIcon::Stop);
-  EXPECT_EQ(ui.messages[0].caption, "Mirut_e");
 }

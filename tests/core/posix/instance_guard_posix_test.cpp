@@ -48,3 +48,19 @@ TEST(InstanceGuard, OfManySimultaneousStartsExactlyOneWins) {
   for (auto& h : holders) held += h.ReadLine() == "held";
   EXPECT_EQ(held, 1);
 }
+
+// The loser of two simultaneous starts is the one that finds no guard when it looks, and the
+// other's when it creates its own: it must be refused. Made certain here by letting the other
+// copy hold the guard before this one creates it.
+TEST(InstanceGuard, CreatingIsRefusedWhileAnotherProcessHoldsTheGuard) {
+  mirut::test::IsolatedHome home;
+  Holder winner;
+  ASSERT_EQ(winner.Start(), "held");
+  EXPECT_FALSE(mirut::platform::CreateGuard("AppMutex"));
+  EXPECT_TRUE(mirut::platform::OpenGuard("AppMutex")) << "the refused attempt must not take the guard";
+  winner.Release();
+  winner.Wait();
+  EXPECT_TRUE(mirut::platform::CreateGuard("AppMutex"));
+  Holder later;
+  EXPECT_EQ(later.Start(), "busy");
+}

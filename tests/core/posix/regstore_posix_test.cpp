@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
 #include "platform/regstore.h"
 #include "support/temp_dir.h"
 
@@ -21,6 +26,26 @@ void Plant(const mirut::test::IsolatedHome& home, const std::string& text) {
   ::mkdir((home.ConfigDir() + "/mirut_e").c_str(), 0700);
   WriteAll(StoreFile(home), text);
 }
+std::vector<std::string> BrokenCopies(const mirut::test::IsolatedHome& home) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(home.ConfigDir() + "/mirut_e")) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("registry.reg.broken-", 0) == 0) names.push_back(e.path().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// UTF-16 of ASCII text.
+std::string Utf16(const std::string& ascii, bool bigEndian) {
+  std::string out;
+  for (char c : ascii) {
+    out += bigEndian ? '\0' : c;
+    out += bigEndian ? c : '\0';
+  }
+  return out;
+}
+
 }  // namespace
 
 TEST(PosixRegistry, StoresAnExportFileInTheXdgConfigFolder) {
@@ -47,15 +72,163 @@ TEST(PosixRegistry, OnlyDwordValuesReadAsIntegers) {
   EXPECT_EQ(reg.ReadInteger("Width"), 100);
 }
 
-TEST(PosixRegistry, CorruptFileReadsAsMissingAndIsReplacedOnSave) {
+// What can be read is read; a file with lines that a rewrite would lose is kept aside, byte for
+// byte, before the new one is written, and the keys it held go on into the new one.
+TEST(PosixRegistry, AFileThatCannotBeReadWholeIsKeptAsideBeforeItIsReplaced) {
+  const std::string other = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n\"Name\"=\"x\"\n\n";
+  const std::string unit1 = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QEV\\MIRUT_E\\UNIT1]\n\"Left\"=dword:00000005\n";
+  const std::string export5 = "Windows Registry Editor Version 5.00\n\n" + other + unit1;
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool keptAside;
+    bool readsOther;  // the other key and Left are read, and carried into the new file
+  } cases[] = {
+      {"not an export at all", std::string("\x00\x01garbage[", 9), true, false},
+      {"a dword written 0x64", export5 + "\"Width\"=dword:0x64\n", true, true},
+      {"a dword of nine digits", export5 + "\"Width\"=dword:123456789\n", true, true},
+      {"UTF-16LE without a mark", Utf16(export5, false), false, true},
+      {"UTF-16BE", "\xFE\xFF" + Utf16(export5, true), false, true},
+      {"a well-formed export", export5, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    mirut::test::IsolatedHome home;
+    Plant(home, c.bytes);
+    {
+      Registry reg;
+      EXPECT_EQ(reg.OpenKey(kKey, false), c.readsOther);
+      EXPECT_EQ(reg.ReadInteger("Left"), c.readsOther ? std::optional<std::int32_t>(5) : std::nullopt);
+      EXPECT_FALSE(reg.ReadInteger("Width"));
+    }
+    {
+      Registry reg;
+      ASSERT_TRUE(reg.OpenKey(kKey, true));
+      ASSERT_TRUE(reg.WriteInteger("Top", 1));
+      ASSERT_TRUE(reg.WriteInteger("Width", 2));
+    }
+    const std::vector<std::string> kept = BrokenCopies(home);
+    ASSERT_EQ(kept.size(), c.keptAside ? 1u : 0u);
+    if (c.keptAside) {
+      EXPECT_EQ(ReadAll(kept[0]), c.bytes);
+    }
+    const std::string now = ReadAll(StoreFile(home));
+    EXPECT_EQ(now.rfind("Windows Registry Editor Version 5.00\n", 0), 0u);
+    EXPECT_EQ(now.find("\"Name\"=\"x\"") != std::string::npos, c.readsOther) << now;
+    Registry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, false));
+    EXPECT_EQ(reg.ReadInteger("Top"), 1);
+    EXPECT_EQ(reg.ReadInteger("Width"), 2);
+    EXPECT_EQ(reg.ReadInteger("Left"), c.readsOther ? std::optional<std::int32_t>(5) : std::nullopt);
+  }
+}
+
+TEST(PosixRegistry, OnlyTheNewestThreeBrokenFilesAreKept) {
   mirut::test::IsolatedHome home;
-  Plant(home, std::string("\x00\x01garbage[", 9));
+  for (int n = 1; n <= 5; ++n) {
+    Plant(home, "broken " + std::to_string(n));
+    Registry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, true));
+    ASSERT_TRUE(reg.WriteInteger("Top", n));
+    ASSERT_TRUE(reg.WriteInteger("Left", n));  // the copy is made once, before the first change
+  }
+  std::vector<std::string> kept;
+  for (const std::string& f : BrokenCopies(home)) kept.push_back(ReadAll(f));
+  EXPECT_EQ(kept, (std::vector<std::string>{"broken 3", "broken 4", "broken 5"}));
+}
+
+// A store that is no file to read is neither read nor replaced, and nothing waits on it.
+TEST(PosixRegistry, AStoreThatIsNoRegularFileIsLeftAlone) {
+  for (const bool fifo : {true, false}) {
+    mirut::test::IsolatedHome home;
+    ::mkdir((home.ConfigDir() + "/mirut_e").c_str(), 0700);
+    const std::string file = StoreFile(home);
+    ASSERT_EQ(fifo ? ::mkfifo(file.c_str(), 0600) : ::mkdir(file.c_str(), 0700), 0);
+    Registry reg;
+    EXPECT_FALSE(reg.OpenKey(kKey, false));
+    EXPECT_FALSE(reg.OpenKey(kKey, true));
+    EXPECT_FALSE(reg.WriteInteger("Top", 1));
+    struct stat st {};
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(fifo ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+    EXPECT_TRUE(BrokenCopies(home).empty());
+  }
+}
+
+TEST(PosixRegistry, RepeatedKeysAndValuesReadAsTheLastAndAreWrittenBackOnce) {
+  mirut::test::IsolatedHome home;
+  Plant(home,
+        "Windows Registry Editor Version 5.00\n\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QEV\\MIRUT_E\\UNIT1]\n\"Top\"=dword:00000001\n\"Left\"=dword:00000002\n\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QEV\\MIRUT_E\\UNIT1]\n\"Top\"=dword:00000003\n\"top\"=dword:00000004\n");
+  {
+    Registry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, false));
+    EXPECT_EQ(reg.ReadInteger("Top"), 4);
+    EXPECT_EQ(reg.ReadInteger("Left"), 2);
+    ASSERT_TRUE(reg.WriteInteger("Left", 7));
+  }
+  const std::string text = ReadAll(StoreFile(home));
+  const auto count = [&](const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("[HKEY_LOCAL_MACHINE\\SOFTWARE\\QEV\\MIRUT_E\\UNIT1]"), 1u) << text;
+  EXPECT_EQ(count("\"Top\"=dword:00000004"), 1u) << text;
+  EXPECT_EQ(count("\"Left\"=dword:00000007"), 1u) << text;
+  EXPECT_EQ(count("dword:"), 2u) << text;
+  EXPECT_TRUE(BrokenCopies(home).empty()) << "nothing that was read is lost";
+}
+
+// Several copies of the program saving at the same time: every read-modify-write of one
+// accessor happens as a whole, so no change is lost, and every call that said it stored a value
+// did.
+TEST(PosixRegistry, ConcurrentWritersLoseNoUpdate) {
+  mirut::test::IsolatedHome home;
+  constexpr int kWriters = 4, kRounds = 50;
+  pid_t pids[kWriters];
+  for (int w = 0; w < kWriters; ++w) {
+    pids[w] = ::fork();
+    ASSERT_GE(pids[w], 0);
+    if (pids[w] == 0) {
+      int failures = 0;
+      for (int r = 0; r < kRounds; ++r) {
+        Registry reg;
+        if (!reg.OpenKey(kKey, true)) { ++failures; continue; }
+        const std::int32_t count = reg.ReadInteger("Count").value_or(0);
+        if (!reg.WriteInteger("Count", count + 1)) ++failures;
+        if (!reg.WriteInteger("W" + std::to_string(w) + "R" + std::to_string(r), r)) ++failures;
+      }
+      ::_exit(failures == 0 ? 0 : 1);
+    }
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write reported failure";
+  }
   Registry reg;
-  EXPECT_FALSE(reg.OpenKey(kKey, false));
-  ASSERT_TRUE(reg.OpenKey(kKey, true));
-  ASSERT_TRUE(reg.WriteInteger("Top", 1));
-  EXPECT_EQ(Registry().OpenKey(kKey, false), true);
-  EXPECT_EQ(ReadAll(StoreFile(home)).rfind("Windows Registry Editor", 0), 0u);
+  ASSERT_TRUE(reg.OpenKey(kKey, false));
+  EXPECT_EQ(reg.ReadInteger("Count"), kWriters * kRounds);
+  int missing = 0;
+  for (int w = 0; w < kWriters; ++w)
+    for (int r = 0; r < kRounds; ++r) missing += reg.ReadInteger("W" + std::to_string(w) + "R" + std::to_string(r)) != r;
+  EXPECT_EQ(missing, 0);
+}
+
+// One restore reads the store once: an accessor answers from what it read when it opened the key.
+TEST(PosixRegistry, AnOpenKeyAnswersFromWhatItRead) {
+  mirut::test::IsolatedHome home;
+  const std::string head = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\QEV\\MIRUT_E\\UNIT1]\n";
+  Plant(home, head + "\"Top\"=dword:00000001\n");
+  Registry reg;
+  ASSERT_TRUE(reg.OpenKey(kKey, false));
+  Plant(home, head + "\"Top\"=dword:00000002\n");
+  EXPECT_EQ(reg.ReadInteger("Top"), 1);
+  reg.CloseKey();
+  ASSERT_TRUE(reg.OpenKey(kKey, false));
+  EXPECT_EQ(reg.ReadInteger("Top"), 2);
 }
 
 TEST(PosixRegistry, KeepsOtherKeysAndValuesWhenWriting) {

@@ -1,0 +1,163 @@
+// Window placement memory through the store itself, on both platforms: which key each window
+// reads and writes, where a window stands whatever the store holds, and the report of a save
+// that fails.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+
+#include "about/Aboutman.h"
+#include "app/Unit1.h"
+#include "app/placement.h"
+#include "editors/Unit2.h"
+#include "editors/Unit3.h"
+#include "forms/application.h"
+#include "platform/regstore.h"
+#include "support/fake_ui.h"
+#include "support/temp_dir.h"
+
+using namespace mirut;
+
+namespace {
+
+struct Window {
+  const char* key;
+  std::function<std::unique_ptr<forms::TForm>()> make;
+};
+
+const Window kWindows[] = {
+    {app::kUnit1Key, [] { return std::make_unique<app::TForm1>(); }},
+    {app::kUnit2Key, [] { return std::make_unique<editors::TForm2>(nullptr); }},
+    {app::kUnit3Key, [] { return std::make_unique<editors::TForm3>(nullptr); }},
+    {app::kAboutKey, [] { return std::make_unique<about::TfrmAboutMan>(nullptr); }},
+};
+
+void Store(const char* key, std::int32_t top, std::int32_t left, std::int32_t width, std::int32_t height) {
+  platform::Registry reg;
+  ASSERT_TRUE(reg.OpenKey(key, true));
+  ASSERT_TRUE(reg.WriteInteger("Top", top));
+  ASSERT_TRUE(reg.WriteInteger("Left", left));
+  ASSERT_TRUE(reg.WriteInteger("Width", width));
+  ASSERT_TRUE(reg.WriteInteger("Height", height));
+}
+
+void Store(const char* key, const QRect& r) { Store(key, r.top(), r.left(), r.width(), r.height()); }
+
+QRect Stored(const char* key) {
+  platform::Registry reg;
+  if (!reg.OpenKey(key, false)) return {};
+  const auto v = [&](const char* name) { return reg.ReadInteger(name).value_or(-1); };
+  return {v("Left"), v("Top"), v("Width"), v("Height")};
+}
+
+}  // namespace
+
+// Every window has bounds of its own stored, and another window's would fit it just as well.
+TEST(Placement, EachWindowRestoresFromAndSavesToItsOwnKey) {
+  const struct {
+    const char* key;
+    QRect bounds;
+  } stored[] = {
+      {app::kUnit1Key, {10, 20, 300, 200}},
+      {app::kUnit2Key, {30, 40, 460, 470}},
+      {app::kUnit3Key, {50, 60, 700, 450}},
+      {app::kAboutKey, {70, 80, 350, 330}},
+  };
+  for (const Window& w : kWindows) {
+    SCOPED_TRACE(w.key);
+    test::IsolatedHome home;
+    test::FakeUi ui;
+    QRect own;
+    for (const auto& s : stored) {
+      Store(s.key, s.bounds);
+      if (s.key == w.key) own = s.bounds;
+    }
+    const std::unique_ptr<forms::TForm> form = w.make();
+    EXPECT_EQ(form->Position, forms::TPosition::poDesigned);
+    EXPECT_EQ(form->BoundsRect(), own);
+    form->Show();
+    EXPECT_EQ(form->BoundsRect(), own);
+    const QRect moved = own.translated(5, 7).adjusted(0, 0, -3, -2);
+    form->SetBounds(moved);
+    form->close();
+    for (const auto& s : stored) EXPECT_EQ(Stored(s.key), s.key == w.key ? moved : s.bounds) << s.key;
+    EXPECT_TRUE(ui.messages.empty());
+  }
+}
+
+// A place on a screen that is gone, or sizes no screen has, never leave a window out of reach
+// (nor make it take the memory of a window of that size); the values it saves are those of the
+// window as it then is.
+TEST(Placement, StoredBoundsBeyondTheScreensBringTheWindowOntoOne) {
+  const QRect s = QGuiApplication::primaryScreen()->availableGeometry();
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  const struct {
+    const char* what;
+    std::int32_t top, left, width, height;
+    QRect shown;  // invalid: anywhere on the screen
+  } cases[] = {
+      {"the largest values", kMin, kMax, kMax, kMax, s},
+      {"the smallest place, sizes beyond any screen", kMax, kMin, 40000, 40000, s},
+      {"negative sizes", 100, 100, kMin, -1, {}},
+      {"off the bottom right", 1500 + s.bottom(), 2000 + s.right(), 297, 179,
+       {s.right() + 1 - 297, s.bottom() + 1 - 179, 297, 179}},
+      {"far off the top right", -10000, 10000, 30, 40, {s.right() + 1 - 30, s.top(), 30, 40}},
+      {"half across the left edge", 100, s.left() - 150, 297, 179, {s.left(), 100, 297, 179}},
+      {"larger than the screen", s.top(), s.left(), s.width() + 200, s.height() + 100, s},
+      {"the whole screen", s.top(), s.left(), s.width(), s.height(), s},
+      {"on the screen", 100, 50, 400, 200, {50, 100, 400, 200}},
+  };
+  for (const Window* w : {&kWindows[0], &kWindows[3]}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(w->key) + ": " + c.what);
+      test::IsolatedHome home;
+      test::FakeUi ui;
+      Store(w->key, c.top, c.left, c.width, c.height);
+      const std::unique_ptr<forms::TForm> form = w->make();
+      form->Show();
+      const QRect shown = form->BoundsRect();
+      if (c.shown.isValid()) {
+        EXPECT_EQ(shown, c.shown);
+      }
+      EXPECT_TRUE(s.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+      form->close();
+      EXPECT_EQ(Stored(w->key), shown);
+      EXPECT_TRUE(ui.messages.empty());
+    }
+  }
+}
+
+// The text is built from the program's own words in the core's encoding and read back from it,
+// so it comes out right whatever the system's code page.
+TEST(Placement, ASaveThatFailsIsReportedInTheProgramsOwnWordsAndTheWindowStillCloses) {
+  test::IsolatedHome home;
+  test::TempDir dir;
+  test::FakeUi ui;
+#ifdef _WIN32
+  const std::string unwritable = "HKEY_CURRENT_USER\\Software\\" + std::string(300, 'x');  // too long a name
+#else
+  test::WriteAll(dir.File("file"), "a file where a folder should be");
+  const std::string unwritable = dir.File("file") + "/mirut_e";
+#endif
+  struct Root {
+    explicit Root(const std::string& root) { platform::Registry::SetRoot(root); }
+    ~Root() { platform::Registry::SetRoot(""); }
+  } root(unwritable);
+  for (const Window* w : {&kWindows[0], &kWindows[3]}) {
+    SCOPED_TRACE(w->key);
+    ui.messages.clear();
+    const std::unique_ptr<forms::TForm> form = w->make();
+    form->Show();
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, QStringLiteral("'Top' の設定に失敗しました."));
+    EXPECT_EQ(ui.messages[0].icon, forms::MsgIcon::Stop);
+    EXPECT_EQ(ui.messages[0].caption, "Mirut_e");
+  }
+}
