@@ -18,6 +18,19 @@ std::string ParentDir(const std::string& path);
 // Flushes the directory that holds path, so that a create or rename in it survives a crash.
 bool SyncParentDir(const std::string& path);
 
+// Every temporary file this program makes beside a file it writes is named so: hidden, and
+// easy to tell from anything of the user's.
+inline constexpr std::string_view kTempPrefix = ".mirut_e-";
+
+// Creates a new temporary file in folder, locked (flock) for as long as the returned descriptor
+// is open, so that RemoveStaleTemps leaves it alone. name receives its path. -1 when none can be
+// made; errno tells why.
+int CreateLockedTemp(const std::string& folder, std::string& name);
+
+// Removes the temporary files of this program in folder that no process holds: what a crash or
+// a kill left behind. Files of other names, and temporary files still in use, stay.
+void RemoveStaleTemps(const std::string& folder);
+
 // Replaces path by a file holding content: written to a temporary file beside it, flushed,
 // then renamed over it. A crash leaves either the old file or the new one, never half of one.
 bool ReplaceFileAtomically(const std::string& path, std::string_view content, mode_t mode);
