@@ -1,7 +1,10 @@
 // The editors' whole cycle on a save file (load, read every field as text, store every field,
-// write back) against plain read()/write() of the same bytes in the same folder. Both flush to
-// the disk, so the comparison is of like with like. Files go to $MIRUT_BENCH_DIR, else to the
-// current folder (put it on the disk to be measured, not on a tmpfs).
+// keep the old bytes in the backup history, write back) against two floors in the same folder:
+// plain read()/write() of the same bytes, and a durable replace (the new bytes into a file
+// beside the old, flushed, renamed over it, the folder flushed), which is what any write must
+// do that can never leave a half-written file. All of them flush to the disk. Files go to
+// $MIRUT_BENCH_DIR, else to the current folder (put it on the disk to be measured, not on a
+// tmpfs).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "components/backup_history.h"
+#include "components/qevbkup.h"
 #include "components/qevfileio.h"
 #include "platform/posix/durable_write.h"
 #include "savefile/fieldtext.h"
@@ -72,36 +77,78 @@ void Cycle(mirut::TQevFileDump& image, const layout::Field& f) {
   mirut::StoreField(image, f.position, f.width, mirut::StrToInt(shown));
 }
 
+void ShowAndStoreEveryField(mirut::TQevFileDump& image) {
+  for (const auto& character : layout::kCharacters) {
+    image.Offset = character.base;
+    for (const auto& f : layout::kCharacterFields) Cycle(image, f);
+    for (const auto& f : layout::kPurseFields) {
+      image.Offset = f.base;
+      Cycle(image, f);
+    }
+  }
+  for (const auto& f : layout::kJewels) {
+    image.Offset = f.base;
+    Cycle(image, f);
+  }
+  for (const auto& f : layout::kItems) {
+    image.Offset = f.base;
+    Cycle(image, f);
+  }
+}
+
+// How the cycle finds the save and what it changes in it.
+enum Variant : std::int64_t {
+  kUnchanged = 0,  // written back as read: the history's newest copy already holds it
+  kEdited = 1,     // one value changed every time: a new history copy every time
+  kInPlace = 2,    // edited, and the save has a second name, so it is written in place
+  kWithBak = 3,    // edited, and the .BAK made first, as "ファイル書き込み" does
+};
+
 void BM_EditorCycle(benchmark::State& state) {
   const std::int64_t size = state.range(0);
+  const auto variant = static_cast<Variant>(state.range(1));
+  const std::string save = MakeSave(size);
+  const std::string second = save + ".link";
+  if (variant == kInPlace && ::link(save.c_str(), second.c_str()) != 0) {
+    state.SkipWithError("no hard link");
+    return;
+  }
+  mirut::BackupHistory history(Folder().File("history"));
   mirut::TQevFileDump image;
-  image.FileName = MakeSave(size);
+  image.FileName = save;
+  std::uint8_t money = 0;
   for (auto _ : state) {
     if (!image.ReadFile()) {
       state.SkipWithError(image.ErrMsg.c_str());
       break;
     }
-    for (const auto& character : layout::kCharacters) {
-      image.Offset = character.base;
-      for (const auto& f : layout::kCharacterFields) Cycle(image, f);
-      for (const auto& f : layout::kPurseFields) {
-        image.Offset = f.base;
-        Cycle(image, f);
+    ShowAndStoreEveryField(image);
+    if (variant != kUnchanged) {
+      image.Offset = 4040;
+      image.SetDataAsUChar(++money, 0);
+    }
+    image.BackUpCopies.clear();
+    if (variant == kWithBak) {
+      mirut::TQevBackUpFile backup;
+      backup.OrgFileName = save;
+      if (!backup.DoBackUp()) {
+        state.SkipWithError(backup.ErrMsg.c_str());
+        break;
       }
+      image.BackUpCopies.push_back(backup.BackUpFileName);
     }
-    for (const auto& f : layout::kJewels) {
-      image.Offset = f.base;
-      Cycle(image, f);
+    const std::string kept = history.Keep(save);
+    if (kept.empty()) {
+      state.SkipWithError(history.ErrMsg.c_str());
+      break;
     }
-    for (const auto& f : layout::kItems) {
-      image.Offset = f.base;
-      Cycle(image, f);
-    }
+    image.BackUpCopies.push_back(kept);
     if (!image.WriteFile()) {
       state.SkipWithError(image.ErrMsg.c_str());
       break;
     }
   }
+  ::unlink(second.c_str());
   state.SetBytesProcessed(state.iterations() * size * 2);
   state.SetComplexityN(size);
 }
@@ -138,6 +185,39 @@ void BM_PlainIo(benchmark::State& state) {
   state.SetComplexityN(size);
 }
 
+// The same bytes into a new file beside the save, flushed, renamed over it, the folder flushed.
+void BM_DurableReplace(benchmark::State& state) {
+  const std::int64_t size = state.range(0);
+  const std::string path = MakeSave(size);
+  const std::string temp = path + ".new";
+  for (auto _ : state) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+      state.SkipWithError("open for reading");
+      break;
+    }
+    const auto n = static_cast<std::size_t>(st.st_size);
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[n]);
+    std::size_t got = 0;
+    while (got < n) {
+      const ssize_t r = ::read(fd, buffer.get() + got, n - got);
+      if (r <= 0) break;
+      got += static_cast<std::size_t>(r);
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(buffer.get());
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || got != n || !mirut::platform::posix::WriteAll(fd, buffer.get(), n) || ::fsync(fd) != 0 ||
+        ::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0 || !mirut::platform::posix::SyncParentDir(path)) {
+      state.SkipWithError("durable replace");
+      break;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * size * 2);
+  state.SetComplexityN(size);
+}
+
 // Flushing waits for the disk, so wall-clock time is what counts.
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Arg(layout::kMinimumFileSize)->Arg(1 << 20)->Arg(8 << 20)->Arg(64 << 20);
@@ -146,5 +226,17 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(BM_EditorCycle)->Apply(Sizes);
+void CycleSizes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"size", "variant"});
+  for (const std::int64_t variant : {kUnchanged, kEdited, kInPlace, kWithBak}) {
+    for (const std::int64_t size : {std::int64_t{layout::kMinimumFileSize}, std::int64_t{1} << 20,
+                                    std::int64_t{8} << 20, std::int64_t{64} << 20}) {
+      b->Args({size, variant});
+    }
+  }
+  b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_EditorCycle)->Apply(CycleSizes);
 BENCHMARK(BM_PlainIo)->Apply(Sizes);
+BENCHMARK(BM_DurableReplace)->Apply(Sizes);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "components/pathsplit.h"
 #include "platform/folders.h"
 #include "platform/native_text.h"
 #include "support/image.h"
@@ -27,9 +28,17 @@ namespace {
 
 std::string Sep() { return std::string(1, PathSeparator()); }
 
-std::string NameOf(const std::string& path) { return path.substr(path.find_last_of(PathSeparator()) + 1); }
+// Split as the system reads its paths: in code page 932 a second byte may be a backslash.
+std::string NameOf(const std::string& path) {
+  const mirut::PathParts parts = mirut::SplitPath(path);
+  return parts.name + parts.extension;
+}
 
-std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of(PathSeparator())); }
+std::string FolderOf(const std::string& path) {
+  const mirut::PathParts parts = mirut::SplitPath(path);
+  const std::string folder = parts.drive + parts.directory;
+  return folder.substr(0, folder.size() - 1);
+}
 
 bool LooksLikeATime(const std::string& when) {
   if (when.size() != 19) return false;
