@@ -115,8 +115,6 @@ std::string Now() {
   return text[0] ? text : "0000-00-00_00-00-00";
 }
 
-std::string PathFileText(const std::string& canonical) { return canonical + "\n"; }
-
 // The path that path.txt names, without its line end; nullopt when there is no such file.
 std::optional<std::string> NamedPath(const std::string& folder) {
   std::vector<unsigned char> bytes;
@@ -128,6 +126,14 @@ std::optional<std::string> NamedPath(const std::string& folder) {
 
 }  // namespace
 
+// Where one save's copies are, found once per call.
+struct BackupHistory::Place {
+  std::string canonical;  // the save's full path
+  std::string folder;     // its folder in the history
+  PathParts parts;        // of canonical: the copies' names are made from them
+  bool noted = false;     // the folder's path.txt names the save already
+};
+
 BackupHistory::BackupHistory(std::string root) : root_(std::move(root)) {
   if (root_.empty()) {
     const std::string data = platform::UserDataDir();
@@ -135,42 +141,57 @@ BackupHistory::BackupHistory(std::string root) : root_(std::move(root)) {
   }
 }
 
-std::string BackupHistory::FolderFor(const std::string& save) const {
-  if (root_.empty()) return "";
-  const std::optional<std::string> canonical = platform::CanonicalPath(save);
-  if (!canonical) return "";
-  const PathParts parts = SplitPath(*canonical);
-  const std::string base = Join(root_, CutAt(parts.name + parts.extension, kMaxNameInFolder) + "-" + ShortHash(*canonical));
-  // Two saves whose paths share a hash: the second gets the next free name.
+std::optional<BackupHistory::Place> BackupHistory::Locate(const std::string& save) const {
+  if (root_.empty()) return std::nullopt;
+  Place place;
+  std::optional<std::string> canonical = platform::CanonicalPath(save);
+  if (!canonical) return std::nullopt;
+  place.canonical = std::move(*canonical);
+  place.parts = SplitPath(place.canonical);
+  const std::string base = Join(
+      root_, CutAt(place.parts.name + place.parts.extension, kMaxNameInFolder) + "-" + ShortHash(place.canonical));
+  // Two saves whose paths share a hash: the second gets the next free name. A folder without a
+  // note is new, or lost its note, and is taken as it is.
   for (int n = 1; n <= kMaxFolderCandidates; ++n) {
-    const std::string folder = n == 1 ? base : base + "-" + std::to_string(n);
-    if (platform::ListFolder(folder).empty()) return folder;  // new, or nothing in it yet
-    const std::optional<std::string> named = NamedPath(folder);
-    if (!named || *named == *canonical) return folder;  // a folder whose note was lost is taken as it is
+    place.folder = n == 1 ? base : base + "-" + std::to_string(n);
+    const std::optional<std::string> named = NamedPath(place.folder);
+    if (!named || *named == place.canonical) {
+      place.noted = named.has_value();
+      return place;
+    }
   }
-  return "";
+  return std::nullopt;
 }
 
-std::vector<BackupHistory::Copy> BackupHistory::List(const std::string& save) const {
-  std::vector<Copy> copies;
-  const std::string folder = FolderFor(save);
-  const std::optional<std::string> canonical = platform::CanonicalPath(save);
-  if (folder.empty() || !canonical) return copies;
-  const PathParts parts = SplitPath(*canonical);
+std::vector<BackupHistory::Copy> BackupHistory::CopiesIn(const Place& place, unsigned long long* next) const {
   std::vector<std::pair<unsigned long long, Copy>> found;
-  for (const std::string& name : platform::ListFolder(folder)) {
-    const std::optional<CopyName> parsed = ParseCopyName(name, parts.name, parts.extension);
+  unsigned long long last = 0;
+  for (const std::string& name : platform::ListFolder(place.folder)) {
+    const std::optional<CopyName> parsed = ParseCopyName(name, place.parts.name, place.parts.extension);
     if (!parsed) continue;
-    const std::string path = Join(folder, name);
+    last = std::max(last, parsed->sequence);
+    const std::string path = Join(place.folder, name);
     const std::optional<std::uint64_t> size = platform::RegularFileSize(path);
     if (!size) continue;
     found.push_back({parsed->sequence, Copy{path, parsed->when, *size, parsed->first}});
   }
+  if (next) *next = last + 1;
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
     return a.first != b.first ? a.first < b.first : a.second.path < b.second.path;
   });
-  for (auto& [sequence, copy] : found) copies.push_back(std::move(copy));
+  std::vector<Copy> copies;
+  for (auto& entry : found) copies.push_back(std::move(entry.second));
   return copies;
+}
+
+std::string BackupHistory::FolderFor(const std::string& save) const {
+  const std::optional<Place> place = Locate(save);
+  return place ? place->folder : "";
+}
+
+std::vector<BackupHistory::Copy> BackupHistory::List(const std::string& save) const {
+  const std::optional<Place> place = Locate(save);
+  return place ? CopiesIn(*place, nullptr) : std::vector<Copy>{};
 }
 
 std::string BackupHistory::Keep(const std::string& save) {
@@ -179,24 +200,25 @@ std::string BackupHistory::Keep(const std::string& save) {
     ErrMsg = NativeText("バックアップ履歴の保存場所がわかりません。");
     return "";
   }
-  const std::optional<std::string> canonical = platform::CanonicalPath(save);
+  const std::optional<Place> place = Locate(save);
   std::vector<unsigned char> bytes;
-  if (!canonical || platform::ReadWholeFile(*canonical, bytes) != platform::FileStatus::kOk) {
+  if (!place || platform::ReadWholeFile(place->canonical, bytes) != platform::FileStatus::kOk) {
     ErrMsg = Quoted("履歴に保存するファイル「", save, "」を読み込めません。");
     return "";
   }
-  const std::string folder = FolderFor(*canonical);
-  if (folder.empty() || !platform::MakeFolders(folder)) {
-    ErrMsg = Quoted("履歴フォルダ「", folder.empty() ? root_ : folder, "」を作成できません。");
+  if (!platform::MakeFolders(place->folder)) {
+    ErrMsg = Quoted("履歴フォルダ「", place->folder, "」を作成できません。");
     return "";
   }
   // The note that says whose copies these are; without it the copies are still worth having.
-  if (NamedPath(folder) != *canonical) {
-    const std::string note = PathFileText(*canonical);
-    platform::WriteWholeFile(Join(folder, kPathFile), reinterpret_cast<const unsigned char*>(note.data()), note.size());
+  if (!place->noted) {
+    const std::string note = place->canonical + "\n";
+    platform::WriteWholeFile(Join(place->folder, kPathFile), reinterpret_cast<const unsigned char*>(note.data()),
+                             note.size());
   }
 
-  std::vector<Copy> copies = List(*canonical);
+  unsigned long long sequence = 1;
+  std::vector<Copy> copies = CopiesIn(*place, &sequence);
   // Writing the same bytes again adds nothing to the history: the newest copy covers it.
   if (!copies.empty() && copies.back().size == bytes.size()) {
     std::vector<unsigned char> newest;
@@ -204,36 +226,30 @@ std::string BackupHistory::Keep(const std::string& save) {
       return copies.back().path;
     }
   }
-  const PathParts parts = SplitPath(*canonical);
-  unsigned long long sequence = 1;
-  for (const std::string& name : platform::ListFolder(folder)) {
-    if (const auto parsed = ParseCopyName(name, parts.name, parts.extension)) {
-      sequence = std::max(sequence, parsed->sequence + 1);
-    }
-  }
   std::string number = std::to_string(sequence);
   if (number.size() < kSequenceDigits) number.insert(0, kSequenceDigits - number.size(), '0');
+  const PathParts& parts = place->parts;
   const std::string copy =
-      Join(folder, parts.name + "_" + number + "_" + Now() + (copies.empty() ? kFirstMark : "") + parts.extension);
-  if (!platform::CopyFileReplacing(*canonical, copy)) {
+      Join(place->folder, parts.name + "_" + number + "_" + Now() + (copies.empty() ? kFirstMark : "") + parts.extension);
+  if (!platform::CopyFileReplacing(place->canonical, copy)) {
     ErrMsg = Quoted("履歴へのコピー「", copy, "」を作成できません。");
     return "";
   }
 
   // Within the bounds, oldest first; the first copy and the one just made always stay.
-  copies = List(*canonical);
   std::vector<Copy> recent;
-  std::uint64_t bytesKept = 0;
+  std::uint64_t bytesKept = platform::RegularFileSize(copy).value_or(0);
   for (const Copy& c : copies) {
     if (c.first) continue;
     recent.push_back(c);
     bytesKept += c.size;
   }
-  for (std::size_t oldest = 0; recent.size() - oldest > 1 &&
-                               (recent.size() - oldest > kMaxRecent || bytesKept > kMaxRecentBytes);
-       ++oldest) {
-    if (recent[oldest].path == copy || !platform::RemoveFile(recent[oldest].path)) break;
-    bytesKept -= recent[oldest].size;
+  std::size_t count = recent.size() + 1;  // with the new one
+  for (const Copy& oldest : recent) {
+    if (count <= kMaxRecent && bytesKept <= kMaxRecentBytes) break;
+    if (!platform::RemoveFile(oldest.path)) break;
+    --count;
+    bytesKept -= oldest.size;
   }
   return copy;
 }
