@@ -163,24 +163,29 @@ std::optional<BackupHistory::Place> BackupHistory::Locate(const std::string& sav
   return std::nullopt;
 }
 
-std::vector<BackupHistory::Copy> BackupHistory::CopiesIn(const Place& place, unsigned long long* next) const {
+std::vector<BackupHistory::Copy> BackupHistory::CopiesIn(const Place& place, unsigned long long* next,
+                                                          bool sized) const {
   std::vector<std::pair<unsigned long long, Copy>> found;
   unsigned long long last = 0;
   for (const std::string& name : platform::ListFolder(place.folder)) {
     const std::optional<CopyName> parsed = ParseCopyName(name, place.parts.name, place.parts.extension);
     if (!parsed) continue;
     last = std::max(last, parsed->sequence);
-    const std::string path = Join(place.folder, name);
-    const std::optional<std::uint64_t> size = platform::RegularFileSize(path);
-    if (!size) continue;
-    found.push_back({parsed->sequence, Copy{path, parsed->when, *size, parsed->first}});
+    found.push_back({parsed->sequence, Copy{Join(place.folder, name), parsed->when, 0, parsed->first}});
   }
   if (next) *next = last + 1;
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
     return a.first != b.first ? a.first < b.first : a.second.path < b.second.path;
   });
   std::vector<Copy> copies;
-  for (auto& entry : found) copies.push_back(std::move(entry.second));
+  for (auto& entry : found) {
+    if (sized) {
+      const std::optional<std::uint64_t> size = platform::RegularFileSize(entry.second.path);
+      if (!size) continue;  // a folder or a device that happens to be named like a copy
+      entry.second.size = *size;
+    }
+    copies.push_back(std::move(entry.second));
+  }
   return copies;
 }
 
@@ -191,7 +196,7 @@ std::string BackupHistory::FolderFor(const std::string& save) const {
 
 std::vector<BackupHistory::Copy> BackupHistory::List(const std::string& save) const {
   const std::optional<Place> place = Locate(save);
-  return place ? CopiesIn(*place, nullptr) : std::vector<Copy>{};
+  return place ? CopiesIn(*place, nullptr, true) : std::vector<Copy>{};
 }
 
 std::string BackupHistory::Keep(const std::string& save) {
@@ -201,8 +206,8 @@ std::string BackupHistory::Keep(const std::string& save) {
     return "";
   }
   const std::optional<Place> place = Locate(save);
-  std::vector<unsigned char> bytes;
-  if (!place || platform::ReadWholeFile(place->canonical, bytes) != platform::FileStatus::kOk) {
+  const std::optional<std::uint64_t> size = place ? platform::RegularFileSize(place->canonical) : std::nullopt;
+  if (!size) {
     ErrMsg = Quoted("履歴に保存するファイル「", save, "」を読み込めません。");
     return "";
   }
@@ -218,11 +223,13 @@ std::string BackupHistory::Keep(const std::string& save) {
   }
 
   unsigned long long sequence = 1;
-  std::vector<Copy> copies = CopiesIn(*place, &sequence);
+  // Sizes are looked up only where they are needed: a write of the same bytes needs one.
+  std::vector<Copy> copies = CopiesIn(*place, &sequence, false);
   // Writing the same bytes again adds nothing to the history: the newest copy covers it.
-  if (!copies.empty() && copies.back().size == bytes.size()) {
-    std::vector<unsigned char> newest;
-    if (platform::ReadWholeFile(copies.back().path, newest) == platform::FileStatus::kOk && newest == bytes) {
+  if (!copies.empty() && platform::RegularFileSize(copies.back().path) == *size) {
+    std::vector<unsigned char> now, newest;
+    if (platform::ReadWholeFile(place->canonical, now) == platform::FileStatus::kOk &&
+        platform::ReadWholeFile(copies.back().path, newest) == platform::FileStatus::kOk && newest == now) {
       return copies.back().path;
     }
   }
@@ -239,8 +246,10 @@ std::string BackupHistory::Keep(const std::string& save) {
   // Within the bounds, oldest first; the first copy and the one just made always stay.
   std::vector<Copy> recent;
   std::uint64_t bytesKept = platform::RegularFileSize(copy).value_or(0);
-  for (const Copy& c : copies) {
-    if (c.first) continue;
+  for (Copy& c : copies) {
+    const std::optional<std::uint64_t> bytes = platform::RegularFileSize(c.path);
+    if (c.first || !bytes) continue;
+    c.size = *bytes;
     recent.push_back(c);
     bytesKept += c.size;
   }

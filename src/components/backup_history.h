@@ -45,8 +45,9 @@ class BackupHistory {
  private:
   struct Place;
   std::optional<Place> Locate(const std::string& save) const;
-  // The copies in place's folder, oldest first; next receives the number the next copy gets.
-  std::vector<Copy> CopiesIn(const Place& place, unsigned long long* next) const;
+  // The copies in place's folder, oldest first, with their sizes when sized; next receives the
+  // number the next copy gets.
+  std::vector<Copy> CopiesIn(const Place& place, unsigned long long* next, bool sized) const;
 
   std::string root_;
 };

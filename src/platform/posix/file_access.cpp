@@ -111,15 +111,16 @@ bool PReadAll(int fd, unsigned char* data, std::size_t size, off_t at) {
 // The names of fd's extended attributes; empty where the file system has none. nullopt when
 // they cannot be read.
 std::optional<std::vector<std::string>> AttributeNames(int fd) {
+  std::vector<char> list(1024);  // enough for nearly every file: one call
   for (;;) {
-    const ssize_t need = ::flistxattr(fd, nullptr, 0);
-    if (need < 0) {
-      if (errno == ENOTSUP) return std::vector<std::string>{};
-      return std::nullopt;
-    }
-    std::vector<char> list(static_cast<std::size_t>(need) + 1);
     const ssize_t got = ::flistxattr(fd, list.data(), list.size());
-    if (got < 0 && errno == ERANGE) continue;  // grew in between
+    if (got < 0 && errno == ENOTSUP) return std::vector<std::string>{};
+    if (got < 0 && errno == ERANGE) {
+      const ssize_t need = ::flistxattr(fd, nullptr, 0);
+      if (need < 0) return std::nullopt;
+      list.resize(static_cast<std::size_t>(need) + 1);
+      continue;
+    }
     if (got < 0) return std::nullopt;
     std::vector<std::string> names;
     for (ssize_t i = 0; i < got;) {
@@ -276,8 +277,11 @@ FileStatus WriteInPlace(Descriptor& fd, off_t old, const unsigned char* data, st
   return FileStatus::kOk;
 }
 
-// The file a name stands for: a link stays a link, and its target gets the new content.
+// The file a name stands for: a link stays a link, and its target gets the new content. Only
+// the last piece matters for where the new file goes, so a name that is no link is taken as is.
 std::string Resolved(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) return path;
   char* resolved = ::realpath(path.c_str(), nullptr);
   if (!resolved) return path;
   std::string target(resolved);
