@@ -88,8 +88,18 @@ int CreateLockedTemp(const std::string& folder, std::string& name) {
   return -1;
 }
 
+DIR* OpenFolderForListing(const std::string& dir) {
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  int fd = ::open(dir.c_str(), kFlags | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = ::open(dir.c_str(), kFlags);  // O_NOATIME is the owner's alone
+  if (fd < 0) return nullptr;
+  DIR* d = ::fdopendir(fd);
+  if (!d) ::close(fd);
+  return d;
+}
+
 void RemoveStaleTemps(const std::string& folder) {
-  DIR* dir = ::opendir(folder.c_str());
+  DIR* dir = OpenFolderForListing(folder);
   if (!dir) return;
   std::vector<std::string> candidates;
   while (const dirent* entry = ::readdir(dir)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <dirent.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -17,6 +18,11 @@ std::string ParentDir(const std::string& path);
 
 // Flushes the directory that holds path, so that a create or rename in it survives a crash.
 bool SyncParentDir(const std::string& path);
+
+// Opens dir for reading its entries without touching its access time where the system allows
+// it: a folder read before every write would otherwise cost one more disk write at its flush.
+// nullptr when it cannot be read.
+DIR* OpenFolderForListing(const std::string& dir);
 
 // Every temporary file this program makes beside a file it writes is named so: hidden, and
 // easy to tell from anything of the user's.

@@ -30,7 +30,7 @@ bool MakeFolders(const std::string& dir) { return posix::MakeDirs(dir, 0700); }
 
 std::vector<std::string> ListFolder(const std::string& dir) {
   std::vector<std::string> names;
-  DIR* d = ::opendir(dir.c_str());
+  DIR* d = posix::OpenFolderForListing(dir);
   if (!d) return names;
   while (const dirent* entry = ::readdir(d)) {
     const std::string name = entry->d_name;
