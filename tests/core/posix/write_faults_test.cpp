@@ -337,6 +337,20 @@ std::vector<FaultCase> FaultCases() {
     cases.push_back(c);
   }
   {
+    // The game wrote it while the editor held what it had loaded: what the write replaces is
+    // the newer file, and that is what the copies hold.
+    FaultCase c = Case("the save changed on disk after it was loaded", [](Scene& s) -> Maybe {
+      s.before = OtherBytes(12000) + "written by the game meanwhile";
+      WriteAll(s.save, s.before);
+      return std::nullopt;
+    });
+    c.check = [](const Scene& s, const Report& r) {
+      EXPECT_EQ(ReadAll(s.Bak()), s.before);
+      EXPECT_EQ(ReadAll(r.kept), s.before);
+    };
+    cases.push_back(c);
+  }
+  {
     FaultCase c = Case("a read-only save, as an unprivileged user", [](Scene& s) -> Maybe {
                   Own(s.folder, kNobody, 0755);
                   Own(s.save, kNobody, 0444);
@@ -698,7 +712,11 @@ TEST(WriteFaults, ATemporaryFileInUseIsNotRemoved) {
 // write itself, part of the way through.
 TEST(WriteFaults, AKillDuringALargeWriteLosesNothing) {
   if (::geteuid() != 0) GTEST_SKIP() << "the read-only folder needs an unprivileged user to be played by root";
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr std::size_t kSize = 16u << 20;  // the sanitizer's checks make every byte slow
+#else
   constexpr std::size_t kSize = 64u << 20;
+#endif
   constexpr int kKills = 6;
   using Clock = std::chrono::steady_clock;
   const std::string a = PatternBytes(kSize), b = OtherBytes(kSize);
