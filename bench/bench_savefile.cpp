@@ -1,11 +1,16 @@
 // The editors' whole cycle on a save file (load, read every field as text, store every field,
-// write back) against plain read()/write() of the same bytes in the same folder. Both flush to
-// the disk, so the comparison is of like with like. Files go to $MIRUT_BENCH_DIR, else to the
-// current folder (put it on the disk to be measured, not on a tmpfs).
+// keep the old bytes in the backup history, write back) against two floors in the same folder:
+// plain read()/write() of the same bytes, and a durable replace (the new bytes into a file
+// beside the old, flushed, renamed over it, the folder flushed), which is what any write must
+// do that can never leave a half-written file. All of them flush to the disk. Files go to
+// $MIRUT_BENCH_DIR, else to the current folder (put it on the disk to be measured, not on a
+// tmpfs). The paired benchmark runs a durable replace and a cycle in turn, so that the machine's
+// changing load falls on both alike, and reports their ratio.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "components/backup_history.h"
+#include "components/qevbkup.h"
 #include "components/qevfileio.h"
 #include "platform/posix/durable_write.h"
 #include "savefile/fieldtext.h"
@@ -49,9 +56,10 @@ const BenchFolder& Folder() {
   return folder;
 }
 
-// A save of the given size whose fields hold values the editors accept.
-std::string MakeSave(std::int64_t size) {
-  const std::string path = Folder().File("MIRUT" + std::to_string(size) + ".DAT");
+// A save of the given size whose fields hold values the editors accept; name tells two saves of
+// one size apart.
+std::string MakeSave(std::int64_t size, const std::string& name = "MIRUT") {
+  const std::string path = Folder().File(name + std::to_string(size) + ".DAT");
   if (fs::exists(path) && static_cast<std::int64_t>(fs::file_size(path)) == size) return path;
   std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
   unsigned x = 2463534242u;
@@ -72,33 +80,136 @@ void Cycle(mirut::TQevFileDump& image, const layout::Field& f) {
   mirut::StoreField(image, f.position, f.width, mirut::StrToInt(shown));
 }
 
+void ShowAndStoreEveryField(mirut::TQevFileDump& image) {
+  for (const auto& character : layout::kCharacters) {
+    image.Offset = character.base;
+    for (const auto& f : layout::kCharacterFields) Cycle(image, f);
+    for (const auto& f : layout::kPurseFields) {
+      image.Offset = f.base;
+      Cycle(image, f);
+    }
+  }
+  for (const auto& f : layout::kJewels) {
+    image.Offset = f.base;
+    Cycle(image, f);
+  }
+  for (const auto& f : layout::kItems) {
+    image.Offset = f.base;
+    Cycle(image, f);
+  }
+}
+
+// How the cycle finds the save and what it changes in it.
+enum Variant : std::int64_t {
+  kUnchanged = 0,  // written back as read: the history's newest copy already holds it
+  kEdited = 1,     // one value changed every time: a new history copy every time
+  kInPlace = 2,    // edited, and the save has a second name, so it is written in place
+  kWithBak = 3,    // edited, and the .BAK made first, as "ファイル書き込み" does
+};
+
+// One editor window's work on one save, cycle after cycle.
+class EditorCycle {
+ public:
+  EditorCycle(std::int64_t size, Variant variant)
+      : variant_(variant), save_(MakeSave(size)), second_(save_ + ".link"), history_(Folder().File("history")) {
+    image_.FileName = save_;
+    if (variant == kInPlace && ::link(save_.c_str(), second_.c_str()) != 0) error_ = "no hard link";
+  }
+  ~EditorCycle() { ::unlink(second_.c_str()); }
+
+  // false, with error() saying why, when a step failed.
+  bool Run() {
+    if (!error_.empty()) return false;
+    if (!image_.ReadFile()) return Fail(image_.ErrMsg);
+    ShowAndStoreEveryField(image_);
+    if (variant_ != kUnchanged) {
+      image_.Offset = 4040;
+      image_.SetDataAsUChar(++money_, 0);
+    }
+    image_.BackUpCopies.clear();
+    if (variant_ == kWithBak) {
+      mirut::TQevBackUpFile backup;
+      backup.OrgFileName = save_;
+      if (!backup.DoBackUp()) return Fail(backup.ErrMsg);
+      image_.BackUpCopies.push_back(backup.BackUpFileName);
+    }
+    const std::string kept = history_.Keep(save_);
+    if (kept.empty()) return Fail(history_.ErrMsg);
+    image_.BackUpCopies.push_back(kept);
+    if (!image_.WriteFile()) return Fail(image_.ErrMsg);
+    return true;
+  }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool Fail(const std::string& why) {
+    error_ = why;
+    return false;
+  }
+
+  Variant variant_;
+  std::string save_, second_;
+  mirut::BackupHistory history_;
+  mirut::TQevFileDump image_;
+  std::uint8_t money_ = 0;
+  std::string error_;
+};
+
+bool ReadWhole(const std::string& path, std::unique_ptr<unsigned char[]>& buffer, std::size_t& n) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) return false;
+  n = static_cast<std::size_t>(st.st_size);
+  buffer.reset(new unsigned char[n]);
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::read(fd, buffer.get() + got, n - got);
+    if (r <= 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  ::close(fd);
+  benchmark::DoNotOptimize(buffer.get());
+  return got == n;
+}
+
+// What a program with no component would do: read the bytes, write them back, flush.
+bool PlainRewrite(const std::string& path) {
+  std::unique_ptr<unsigned char[]> buffer;
+  std::size_t n = 0;
+  if (!ReadWhole(path, buffer, n)) return false;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  return fd >= 0 && mirut::platform::posix::WriteAll(fd, buffer.get(), n) && ::fsync(fd) == 0 && ::close(fd) == 0;
+}
+
+// The same bytes into a new file beside the old, flushed, renamed over it, the folder flushed.
+bool DurableReplace(const std::string& path) {
+  std::unique_ptr<unsigned char[]> buffer;
+  std::size_t n = 0;
+  if (!ReadWhole(path, buffer, n)) return false;
+  const std::string temp = path + ".new";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  return fd >= 0 && mirut::platform::posix::WriteAll(fd, buffer.get(), n) && ::fsync(fd) == 0 && ::close(fd) == 0 &&
+         ::rename(temp.c_str(), path.c_str()) == 0 && mirut::platform::posix::SyncParentDir(path);
+}
+
 void BM_EditorCycle(benchmark::State& state) {
   const std::int64_t size = state.range(0);
-  mirut::TQevFileDump image;
-  image.FileName = MakeSave(size);
+  EditorCycle cycle(size, static_cast<Variant>(state.range(1)));
   for (auto _ : state) {
-    if (!image.ReadFile()) {
-      state.SkipWithError(image.ErrMsg.c_str());
+    if (!cycle.Run()) {
+      state.SkipWithError(cycle.error().c_str());
       break;
     }
-    for (const auto& character : layout::kCharacters) {
-      image.Offset = character.base;
-      for (const auto& f : layout::kCharacterFields) Cycle(image, f);
-      for (const auto& f : layout::kPurseFields) {
-        image.Offset = f.base;
-        Cycle(image, f);
-      }
-    }
-    for (const auto& f : layout::kJewels) {
-      image.Offset = f.base;
-      Cycle(image, f);
-    }
-    for (const auto& f : layout::kItems) {
-      image.Offset = f.base;
-      Cycle(image, f);
-    }
-    if (!image.WriteFile()) {
-      state.SkipWithError(image.ErrMsg.c_str());
+  }
+  state.SetBytesProcessed(state.iterations() * size * 2);
+}
+
+void BM_PlainIo(benchmark::State& state) {
+  const std::int64_t size = state.range(0);
+  const std::string path = MakeSave(size);
+  for (auto _ : state) {
+    if (!PlainRewrite(path)) {
+      state.SkipWithError("plain rewrite");
       break;
     }
   }
@@ -106,36 +217,45 @@ void BM_EditorCycle(benchmark::State& state) {
   state.SetComplexityN(size);
 }
 
-// What a program with no component would do: read the bytes, write them back, flush.
-void BM_PlainIo(benchmark::State& state) {
+void BM_DurableReplace(benchmark::State& state) {
   const std::int64_t size = state.range(0);
   const std::string path = MakeSave(size);
   for (auto _ : state) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-      state.SkipWithError("open for reading");
-      break;
-    }
-    const auto n = static_cast<std::size_t>(st.st_size);
-    std::unique_ptr<unsigned char[]> buffer(new unsigned char[n]);
-    std::size_t got = 0;
-    while (got < n) {
-      const ssize_t r = ::read(fd, buffer.get() + got, n - got);
-      if (r <= 0) break;
-      got += static_cast<std::size_t>(r);
-    }
-    ::close(fd);
-    benchmark::DoNotOptimize(buffer.get());
-    fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0 || got != n || !mirut::platform::posix::WriteAll(fd, buffer.get(), n) || ::fsync(fd) != 0 ||
-        ::close(fd) != 0) {
-      state.SkipWithError("write");
+    if (!DurableReplace(path)) {
+      state.SkipWithError("durable replace");
       break;
     }
   }
   state.SetBytesProcessed(state.iterations() * size * 2);
   state.SetComplexityN(size);
+}
+
+// A durable replace of a save of its own and a cycle, in turn: cycle_ms / floor_ms is the ratio.
+void BM_CycleAgainstDurableReplace(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const std::int64_t size = state.range(0);
+  EditorCycle cycle(size, static_cast<Variant>(state.range(1)));
+  const std::string floorSave = MakeSave(size, "FLOOR");
+  Clock::duration floor{}, cycles{};
+  for (auto _ : state) {
+    const auto a = Clock::now();
+    if (!DurableReplace(floorSave)) {
+      state.SkipWithError("durable replace");
+      break;
+    }
+    const auto b = Clock::now();
+    if (!cycle.Run()) {
+      state.SkipWithError(cycle.error().c_str());
+      break;
+    }
+    floor += b - a;
+    cycles += Clock::now() - b;
+  }
+  const double n = static_cast<double>(state.iterations());
+  const auto ms = [n](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count() / n; };
+  state.counters["floor_ms"] = ms(floor);
+  state.counters["cycle_ms"] = ms(cycles);
+  state.counters["ratio"] = ms(floor) > 0 ? ms(cycles) / ms(floor) : 0;
 }
 
 // Flushing waits for the disk, so wall-clock time is what counts.
@@ -144,7 +264,28 @@ void Sizes(benchmark::internal::Benchmark* b) {
   b->UseRealTime()->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 }
 
+void CycleSizes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"size", "variant"});
+  for (const std::int64_t variant : {kUnchanged, kEdited, kInPlace, kWithBak}) {
+    for (const std::int64_t size : {std::int64_t{layout::kMinimumFileSize}, std::int64_t{1} << 20,
+                                    std::int64_t{8} << 20, std::int64_t{64} << 20}) {
+      b->Args({size, variant});
+    }
+  }
+  b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+void RealSaveVariants(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"size", "variant"});
+  for (const std::int64_t variant : {kUnchanged, kEdited, kInPlace, kWithBak}) {
+    b->Args({std::int64_t{layout::kMinimumFileSize}, variant});
+  }
+  b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
-BENCHMARK(BM_EditorCycle)->Apply(Sizes);
+BENCHMARK(BM_EditorCycle)->Apply(CycleSizes);
 BENCHMARK(BM_PlainIo)->Apply(Sizes);
+BENCHMARK(BM_DurableReplace)->Apply(Sizes);
+BENCHMARK(BM_CycleAgainstDurableReplace)->Apply(RealSaveVariants);

@@ -5,6 +5,7 @@
 
 #include "app/Unit1.h"
 #include "forms/application.h"
+#include "platform/file_access.h"
 #include "platform/instance_guard.h"
 
 // The pictures live in a static library, whose resource table must be asked for by name.
@@ -46,6 +47,8 @@ int RunApplication() {
 }
 
 int WinMain(int argc, char** argv) {
+  // A save larger than the user's file-size limit is a failed write, not the end of the program.
+  platform::IgnoreFileSizeSignal();
   forms::GuardedQApplication qapp(argc, argv);
   LoadResources();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,12 @@ class BackupHistory {
   std::string ErrMsg;
 
  private:
+  struct Place;
+  std::optional<Place> Locate(const std::string& save) const;
+  // The copies in place's folder, oldest first, with their sizes when sized; next receives the
+  // number the next copy gets.
+  std::vector<Copy> CopiesIn(const Place& place, unsigned long long* next, bool sized) const;
+
   std::string root_;
 };
 

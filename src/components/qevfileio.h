@@ -23,10 +23,15 @@ class TQevFileDump {
   std::string FileName;     // the file ReadFile loads and WriteFile writes
   std::int32_t Offset = 0;  // added to the position of every accessor
   std::string ErrMsg;       // text of the latest failure
+  // Copies of the file as it is on disk before the write (the .BAK, the history copy), which
+  // the editors set before WriteFile. Where the file can only be written in place, one of them
+  // must hold exactly its bytes, or the write is refused and the file stays as it was.
+  std::vector<std::string> BackUpCopies;
 
   // Replaces the image with the whole file. On failure the image stays exactly as it was.
   bool ReadFile();
-  // Creates or empties the file and writes the whole image to it, flushed to the disk.
+  // Creates or replaces the file with the whole image, flushed to the disk; a failure leaves the
+  // file as it was, or, written in place, one of BackUpCopies holding what it was.
   bool WriteFile();
 
   std::uint8_t GetDataAsUChar(int position);

@@ -6,12 +6,14 @@
 #include <QStatusBar>
 
 #include "about/Aboutman.h"
+#include "components/backup_history.h"
 #include "components/pathsplit.h"
 #include "forms/application.h"
 #include "forms/core_text.h"
 #include "forms/exit_watch.h"
 #include "forms/fonts.h"
 #include "forms/ui_seam.h"
+#include "platform/file_access.h"
 #include "savefile/fieldtext.h"
 
 namespace mirut::editors {
@@ -22,6 +24,28 @@ using forms::ToCore;
 namespace {
 constexpr int kStatusBarHeight = 19;
 constexpr int kStatusPanelWidth = 500;
+
+// Asked when the save on disk has no .BAK beside it: the write would leave at most the history
+// copy to go back to. No is the default, and No writes nothing.
+bool ConfirmWriteWithoutBackUp(const std::string& backUpName, const std::string& historyCopy,
+                               const std::string& historyError) {
+  QString text = backUpName.empty()
+                     ? QStringLiteral("バックアップファイルを作成できませんでした。\n")
+                     : QStringLiteral("バックアップファイル「%1」を作成できませんでした。\n").arg(FromCore(backUpName));
+  if (!historyCopy.empty()) {
+    text += QStringLiteral("書き込む前のデータは、バックアップ履歴に保存してあります。\n%1\n")
+                .arg(FromCore(historyCopy));
+  } else {
+    text += QStringLiteral("バックアップ履歴にも保存できませんでした（%1）。\n"
+                           "書き込むと、書き込む前のデータには戻せません。\n")
+                .arg(FromCore(historyError));
+  }
+  text += QStringLiteral("\nこのまま書き込みますか？");
+  return forms::Application->MessageBox(text, QStringLiteral("書き込み確認"),
+                                        forms::MB_YESNO | forms::MB_ICONWARNING | forms::MB_DEFBUTTON2) ==
+         forms::IDYES;
+}
+
 }  // namespace
 
 TSaveEditor::TSaveEditor(QWidget* owner, const QRect& designedBounds)
@@ -68,10 +92,21 @@ bool TSaveEditor::LoadChosenFile() {
 
 void TSaveEditor::WriteBack(const std::function<void()>& storeFields) {
   QevBackUpFile1.OrgFileName = Trim(ToCore(OpenDialog1.FileName));
+  // Derived afresh from the file of this write, never left from the previous one.
   QevBackUpFile1.BackUpFileName.clear();
-  // Not consulted: a file typed in as new has nothing to back up and is still written.
-  QevBackUpFile1.DoBackUp();
+  // A file typed in as new has nothing to back up and is still written.
+  const bool backedUp = QevBackUpFile1.DoBackUp();
+  // The safety net behind the .BAK; whatever becomes of it, the write goes on.
+  BackupHistory history;
+  const std::string kept = history.Keep(QevFileDump1.FileName);
+  if (!backedUp && platform::IsRegularFile(QevFileDump1.FileName) &&
+      !ConfirmWriteWithoutBackUp(Trim(QevBackUpFile1.BackUpFileName), kept, history.ErrMsg)) {
+    return;
+  }
   storeFields();
+  QevFileDump1.BackUpCopies.clear();
+  if (backedUp) QevFileDump1.BackUpCopies.push_back(Trim(QevBackUpFile1.BackUpFileName));
+  if (!kept.empty()) QevFileDump1.BackUpCopies.push_back(kept);
   if (QevFileDump1.WriteFile()) {
     forms::ShowMessage(QStringLiteral("データを書き換えました。"));
   } else {

@@ -38,9 +38,10 @@ class TSaveEditor : public forms::TForm {
   // status bar and the image, ReadFile. A failure shows the image's message; true when the image
   // now holds the chosen file.
   bool LoadChosenFile();
-  // "ファイル書き込み": the backup of the chosen file, then storeFields (SetData), then the write,
-  // each result in the plain message dialog. A field that does not convert stops it before the
-  // write; the error goes on to the standard report.
+  // "ファイル書き込み": the .BAK of the chosen file and its copy in the backup history, a question
+  // when the file exists and got no .BAK (No writes nothing), then storeFields (SetData), then
+  // the write, its result in the plain message dialog. A field that does not convert stops it
+  // before the write; the error goes on to the standard report.
   void WriteBack(const std::function<void()>& storeFields);
   // "Ｈｅｌｐ": topic 1 of the help file.
   void ShowHelpTopic();

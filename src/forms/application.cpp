@@ -52,7 +52,11 @@ int TApplication::MessageBox(const QString& text, const QString& caption, unsign
   r.caption = caption;
   r.icon = IconOf(flags);
   r.buttons = (flags & 0x0Fu) == MB_YESNO ? MsgButtons::YesNo : MsgButtons::Ok;
-  r.defaultAnswer = r.buttons == MsgButtons::YesNo ? IDYES : IDOK;
+  if (r.buttons == MsgButtons::YesNo) {
+    r.defaultAnswer = (flags & 0xF00u) == MB_DEFBUTTON2 ? IDNO : IDYES;
+  } else {
+    r.defaultAnswer = IDOK;
+  }
   return Ui().ShowMessageBox(ActiveParent(), r);
 }
 

@@ -22,7 +22,8 @@ class TApplication {
   QString HelpFile;
   TForm* MainForm = nullptr;
 
-  // flags: MB_OK or MB_YESNO with one MB_ICON* value; Yes is the default of MB_YESNO.
+  // flags: MB_OK or MB_YESNO with one MB_ICON* value; Yes is the default of MB_YESNO unless
+  // MB_DEFBUTTON2 makes it No.
   int MessageBox(const QString& text, const QString& caption, unsigned flags);
   // The standard report of an exception that a handler did not catch.
   void ShowException(const std::exception& e);

@@ -34,10 +34,12 @@ FileStatus ReadWholeFile(const std::string& path, std::vector<unsigned char>& ou
 // failing flush of the folder afterwards does not undo that).
 //
 // Otherwise, or where no file can be made beside it, the save is written in place, but only
-// when one of copiesOfOld (the .BAK, the history copy) is a regular file byte-identical to the
-// save as it is on disk right then. The final size is reserved first, so that a full disk is
-// found before a byte changes; then the save is overwritten from its start, cut to the new
-// length and flushed. With no such copy the result is kCannotCreate and the save is untouched.
+// when one of copiesOfOld (the .BAK, the history copy) is a regular file of its own (not the
+// save under another name) byte-identical to the save as it is on disk right then; that copy
+// is flushed to the disk before a byte of the save changes. The final size is reserved first,
+// so that a full disk is found before a byte changes; then the save is overwritten from its
+// start, cut to the new length and flushed. With no such copy the result is kCannotCreate and
+// the save is untouched.
 //
 // Temporary files are held (locked) for as long as they are in use; stale ones of this program
 // in the same folder that nobody holds are removed before the write. None is left behind.

@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -109,10 +110,21 @@ TempDir::~TempDir() { RemoveTree(path_); }
 std::string TempDir::File(const std::string& name) const { return path_ + kSep + name; }
 
 IsolatedHome::IsolatedHome() {
-  if (const char* v = std::getenv("XDG_CONFIG_HOME")) { had_config_ = true; old_config_ = v; }
-  if (const char* v = std::getenv("XDG_RUNTIME_DIR")) { had_runtime_ = true; old_runtime_ = v; }
-  SetEnv("XDG_CONFIG_HOME", config_.path());
-  SetEnv("XDG_RUNTIME_DIR", runtime_.path());
+  const std::pair<const char*, std::string> vars[] = {
+      {"XDG_CONFIG_HOME", config_.path()},
+      {"XDG_RUNTIME_DIR", runtime_.path()},
+      {"XDG_DATA_HOME", data_.path()},
+      {"LOCALAPPDATA", data_.path()},
+  };
+  for (const auto& [name, value] : vars) {
+    Saved s{name, false, {}};
+    if (const char* v = std::getenv(name)) {
+      s.had = true;
+      s.value = v;
+    }
+    saved_.push_back(s);
+    SetEnv(name, value);
+  }
 #ifdef _WIN32
   std::mt19937_64 rng{std::random_device{}() ^ ::GetTickCount64() ^ ::GetCurrentProcessId()};
   registry_root_ = "Software\\mirut_e-tests\\" + RandomName(rng, 0);
@@ -125,8 +137,13 @@ IsolatedHome::~IsolatedHome() {
   platform::Registry::SetRoot("");
   ::RegDeleteTreeA(HKEY_CURRENT_USER, registry_root_.c_str());
 #endif
-  if (had_config_) SetEnv("XDG_CONFIG_HOME", old_config_); else UnsetEnv("XDG_CONFIG_HOME");
-  if (had_runtime_) SetEnv("XDG_RUNTIME_DIR", old_runtime_); else UnsetEnv("XDG_RUNTIME_DIR");
+  for (const Saved& s : saved_) {
+    if (s.had) {
+      SetEnv(s.name, s.value);
+    } else {
+      UnsetEnv(s.name);
+    }
+  }
 }
 
 std::string ReadAll(const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace mirut::test {
 
@@ -20,10 +21,11 @@ class TempDir {
   std::string path_;
 };
 
-// Points XDG_CONFIG_HOME and XDG_RUNTIME_DIR at private folders for the object's lifetime, so
-// tests never touch the real placement store or guard of the user running them. On Windows the
-// store's root moves to a key of the object's own below HKEY_CURRENT_USER, removed with it; the
-// guard there is a named mutex and stays.
+// Points XDG_CONFIG_HOME, XDG_RUNTIME_DIR and XDG_DATA_HOME (on Windows LOCALAPPDATA) at private
+// folders for the object's lifetime, so tests never touch the real placement store, guard or
+// backup history of the user running them. On Windows the store's root moves to a key of the
+// object's own below HKEY_CURRENT_USER, removed with it; the guard there is a named mutex and
+// stays.
 class IsolatedHome {
  public:
   IsolatedHome();
@@ -31,13 +33,20 @@ class IsolatedHome {
 
   std::string ConfigDir() const { return config_.path(); }
   std::string RuntimeDir() const { return runtime_.path(); }
+  // Where the user's data folder (and with it the backup history) now lies.
+  std::string DataDir() const { return data_.path(); }
 
  private:
+  struct Saved {
+    const char* name;
+    bool had = false;
+    std::string value;
+  };
   TempDir config_;
   TempDir runtime_;
+  TempDir data_;
   std::string registry_root_;  // Windows: the key below HKEY_CURRENT_USER
-  std::string old_config_, old_runtime_;
-  bool had_config_ = false, had_runtime_ = false;
+  std::vector<Saved> saved_;
 };
 
 // Whole-file helpers for fixtures.

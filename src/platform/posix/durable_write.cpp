@@ -1,11 +1,15 @@
 #include "platform/posix/durable_write.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <vector>
+
+#include "platform/posix/file_io_hooks.h"
 
 namespace mirut::platform::posix {
 
@@ -37,9 +41,82 @@ std::string ParentDir(const std::string& path) {
 bool SyncParentDir(const std::string& path) {
   const int fd = ::open(ParentDir(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
+  const bool ok = SaveFileIo().fsync(fd) == 0;
+  const int saved = errno;
   ::close(fd);
+  errno = saved;
   return ok;
+}
+
+namespace {
+
+bool TryLock(int fd) {
+  int r;
+  do {
+    r = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (r != 0 && errno == EINTR);
+  return r == 0;
+}
+
+// True while name still names the file open as fd: a cleaner may have removed it in the moment
+// between its creation and its lock.
+bool StillNamed(int fd, const std::string& name) {
+  struct stat open {}, named {};
+  return ::fstat(fd, &open) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+bool IsTempName(const std::string& name) {
+  constexpr std::size_t kSuffix = 6;  // what mkostemp puts in place of XXXXXX
+  return name.size() == kTempPrefix.size() + kSuffix && name.compare(0, kTempPrefix.size(), kTempPrefix) == 0;
+}
+
+}  // namespace
+
+int CreateLockedTemp(const std::string& folder, std::string& name) {
+  const std::string tmpl = folder + "/" + std::string(kTempPrefix) + "XXXXXX";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::vector<char> buffer(tmpl.begin(), tmpl.end());
+    buffer.push_back('\0');
+    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    name.assign(buffer.data());
+    if (TryLock(fd) && StillNamed(fd, name)) return fd;
+    ::close(fd);  // taken for stale and removed by a cleaner; make another
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+DIR* OpenFolderForListing(const std::string& dir) {
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  int fd = ::open(dir.c_str(), kFlags | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = ::open(dir.c_str(), kFlags);  // O_NOATIME is the owner's alone
+  if (fd < 0) return nullptr;
+  DIR* d = ::fdopendir(fd);
+  if (!d) ::close(fd);
+  return d;
+}
+
+void RemoveStaleTemps(const std::string& folder) {
+  DIR* dir = OpenFolderForListing(folder);
+  if (!dir) return;
+  std::vector<std::string> candidates;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (IsTempName(entry->d_name)) candidates.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  for (const std::string& entry : candidates) {
+    const std::string path = folder + "/" + entry;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) continue;  // not ours to read, or gone
+    struct stat st {};
+    // The lock is held while the name is removed, so that nobody takes the file up meanwhile.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && TryLock(fd) && StillNamed(fd, path)) {
+      ::unlink(path.c_str());
+    }
+    ::close(fd);
+  }
 }
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view content, mode_t mode) {

@@ -8,21 +8,10 @@
 #include <vector>
 
 #include "platform/posix/durable_write.h"
+#include "platform/posix/file_io_hooks.h"
 
 namespace mirut::platform {
 namespace {
-
-// A temporary file beside target, so that the final rename stays within one file system. When
-// target's own name leaves no room for the suffix, a short name in the same folder does.
-int CreateTempBeside(const std::string& target, std::vector<char>& name) {
-  for (const std::string& tmpl : {target + ".XXXXXX", posix::ParentDir(target) + "/~XXXXXX"}) {
-    name.assign(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0 || errno != ENAMETOOLONG) return fd;
-  }
-  return -1;
-}
 
 bool CopyContent(int from, int to) {
   std::vector<char> buffer(64 * 1024);
@@ -40,10 +29,12 @@ bool CopyContent(int from, int to) {
 }  // namespace
 
 bool CopyFileReplacing(const std::string& source, const std::string& target) {
-  // O_NONBLOCK keeps a FIFO given as source from hanging the open; it is refused just below.
-  const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (in < 0) return false;
+  // Only a regular file is copied, and nothing else is even opened: a device may act on it.
   struct stat from {};
+  if (::stat(source.c_str(), &from) != 0 || !S_ISREG(from.st_mode)) return false;
+  // O_NONBLOCK keeps a FIFO swapped in meanwhile from hanging the open; it is refused below.
+  const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (in < 0) return false;
   if (::fstat(in, &from) != 0 || !S_ISREG(from.st_mode) ||
       ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK) != 0) {
     ::close(in);
@@ -57,27 +48,41 @@ bool CopyFileReplacing(const std::string& source, const std::string& target) {
     return false;
   }
 
-  std::vector<char> temp;
-  const int out = CreateTempBeside(target, temp);
+  // The copy is made beside the target, so that the final rename stays within one file system,
+  // and held locked until it has taken the target's place.
+  const std::string folder = posix::ParentDir(target);
+  posix::RemoveStaleTemps(folder);
+  std::string temp;
+  const int out = posix::CreateLockedTemp(folder, temp);
   if (out < 0) {
     const int saved = errno;
     ::close(in);
     errno = saved;
     return false;
   }
-  bool ok = ::fchmod(out, from.st_mode & 0777) == 0 && CopyContent(in, out) && ::fsync(out) == 0;
-  ok = (::close(out) == 0) && ok;
-  const int saved = errno;
+  // The permission bits are the copy's likeness of the source, not what makes it a copy: a file
+  // system that keeps none (FAT) still gets the copy.
+  posix::SaveFileIo().fchmod(out, from.st_mode & 0777);
+  bool ok = CopyContent(in, out) && posix::SaveFileIo().fsync(out) == 0;
+  int failure = errno;
   ::close(in);
-  errno = saved;
-  ok = ok && ::rename(temp.data(), target.c_str()) == 0;
   if (!ok) {
-    const int failure = errno;
-    ::unlink(temp.data());
+    ::unlink(temp.c_str());  // while still locked
+    ::close(out);
     errno = failure;
     return false;
   }
-  return posix::SyncParentDir(target);
+  ok = ::close(out) == 0 && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    failure = errno;
+    ::unlink(temp.c_str());
+    errno = failure;
+    return false;
+  }
+  // The rename is the commit point: the copy is whole under its name. A folder that cannot be
+  // flushed leaves the entry to the file system, which writes it soon.
+  posix::SyncParentDir(target);
+  return true;
 }
 
 bool RemoveFile(const std::string& path) {

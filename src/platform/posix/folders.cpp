@@ -1,10 +1,9 @@
-// A minimal POSIX side of the user's folders, so that the native build links; the backup
-// history's own branch brings the full one.
 #include "platform/folders.h"
 
 #include <dirent.h>
-#include <stdlib.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -13,11 +12,16 @@
 namespace mirut::platform {
 
 std::string UserDataDir() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && data[0] == '/') return std::string(data) + "/mirut_e";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.local/share/mirut_e";
-  return "";
+  // A relative XDG_DATA_HOME is invalid and ignored, as the base directory rules say.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/mirut_e";
+  std::string home;
+  if (const char* h = std::getenv("HOME"); h && *h == '/') {
+    home = h;
+  } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir == '/') {
+    home = pw->pw_dir;
+  }
+  if (home.empty()) return "";
+  return home + "/.local/share/mirut_e";
 }
 
 char PathSeparator() { return '/'; }
@@ -26,10 +30,10 @@ bool MakeFolders(const std::string& dir) { return posix::MakeDirs(dir, 0700); }
 
 std::vector<std::string> ListFolder(const std::string& dir) {
   std::vector<std::string> names;
-  DIR* d = ::opendir(dir.c_str());
+  DIR* d = posix::OpenFolderForListing(dir);
   if (!d) return names;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
+  while (const dirent* entry = ::readdir(d)) {
+    const std::string name = entry->d_name;
     if (name != "." && name != "..") names.push_back(name);
   }
   ::closedir(d);
@@ -45,9 +49,9 @@ std::optional<std::uint64_t> RegularFileSize(const std::string& path) {
 std::optional<std::string> CanonicalPath(const std::string& path) {
   char* resolved = ::realpath(path.c_str(), nullptr);
   if (!resolved) return std::nullopt;
-  std::string result(resolved);
+  std::string canonical(resolved);
   std::free(resolved);
-  return result;
+  return canonical;
 }
 
 }  // namespace mirut::platform

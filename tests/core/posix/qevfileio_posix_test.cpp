@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -149,14 +152,6 @@ TEST(PosixQevFileDump, ReadOnlyFileIsReadButNotWritten) {
   EXPECT_EQ(ReadAll(path), "read only");
 }
 
-TEST(PosixQevFileDump, FullDiskIsAWriteError) {
-  TQevFileDump image;
-  Fill(image, PatternBytes(9642));
-  image.FileName = "/dev/full";
-  EXPECT_FALSE(image.WriteFile());
-  EXPECT_EQ(image.ErrMsg, kWriteError);
-}
-
 // A file size limit cuts the write short for real: the write fails, and the save on disk keeps
 // its previous content whole, since the new one only takes its place once it is all written.
 TEST(PosixQevFileDump, ShortWriteIsAWriteErrorAndLeavesTheSaveAsItWas) {
@@ -202,31 +197,6 @@ TEST(PosixQevFileDump, WrittenSaveKeepsItsPermissionsAndItsLinks) {
   EXPECT_TRUE(S_ISLNK(lst.st_mode));
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(ReadAll(path), "new content");
-}
-
-// A save the user may write in a folder where they may not create files is written in place.
-TEST(PosixQevFileDump, SaveInAFolderClosedToNewFilesIsWrittenInPlace) {
-  TempDir dir;
-  const std::string folder = dir.File("ro");
-  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-  const std::string path = folder + "/MIRUT01.DAT";
-  WriteAll(path, "old content");
-  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-  const bool root = ::geteuid() == 0;
-  if (!root) {
-    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-  }
-  const int code = InChild([&] {
-    if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 9;
-    TQevFileDump image;
-    Fill(image, "new");
-    image.FileName = path;
-    return image.WriteFile() ? 0 : 1;
-  });
-  ::chmod(folder.c_str(), 0755);
-  EXPECT_EQ(code, 0) << "1: not written, 9: could not drop root";
-  EXPECT_EQ(ReadAll(path), "new");
 }
 
 TEST(PosixQevFileDump, FailedFlushOrCloseIsAWriteError) {
@@ -376,16 +346,35 @@ TEST(PosixQevFileDump, OutOfMemoryKeepsTheImage) {
   EXPECT_EQ(code, 0) << "1: read, 2: read failed wrongly, 3: setter's text, 4: image changed, 9: no limit";
 }
 
-// A FIFO has no writer to wait for: it reads as an empty file instead of hanging the window.
-TEST(PosixQevFileDump, FifoGivenAsTheFileDoesNotHang) {
+// Only regular files are saves. A FIFO has no writer to wait for and a device no end, and a
+// socket cannot be opened at all: each is refused at once, also behind a link, and the loaded
+// image stays as it was.
+TEST(PosixQevFileDump, OnlyRegularFilesAreRead) {
   TempDir dir;
-  const std::string path = dir.File("MIRUT01.DAT");
-  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  const int code = InChild([&] {
-    ::alarm(10);
-    TQevFileDump image;
-    image.FileName = path;
-    return image.ReadFile() && image.GetSize() == 0 ? 0 : 1;
-  });
-  EXPECT_EQ(code, 0) << "128 + 14: hung";
+  ASSERT_EQ(::mkfifo(dir.File("FIFO.DAT").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink(dir.File("FIFO.DAT").c_str(), dir.File("TO_FIFO.DAT").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/full", dir.File("TO_FULL.DAT").c_str()), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = dir.File("SOCKET.DAT");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::mkdir(dir.File("FOLDER.DAT").c_str(), 0700);
+  for (const std::string& path : {dir.File("FIFO.DAT"), dir.File("TO_FIFO.DAT"), std::string("/dev/zero"),
+                                  dir.File("TO_FULL.DAT"), socketPath, dir.File("FOLDER.DAT")}) {
+    SCOPED_TRACE(path);
+    const int code = InChild([&] {
+      ::alarm(10);
+      TQevFileDump image;
+      Fill(image, "kept");
+      image.FileName = path;
+      if (image.ReadFile()) return 1;
+      if (image.ErrMsg != "ﾌｧｲﾙ " + path + " は開けません") return 2;
+      return ImageBytes(image) == "kept" ? 0 : 3;
+    });
+    EXPECT_EQ(code, 0) << "1: read, 2: wrong text, 3: image changed, 128 + 14: hung";
+  }
+  ::close(sock);
 }

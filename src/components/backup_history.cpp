@@ -1,0 +1,266 @@
+#include "components/backup_history.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+
+#include "components/pathsplit.h"
+#include "platform/codepage.h"
+#include "platform/file_access.h"
+#include "platform/file_copy.h"
+#include "platform/folders.h"
+#include "platform/native_text.h"
+
+// The history's layout, for people as much as for the program:
+//   <root>/MIRUT01.DAT-1a2b3c4d/                  one folder per save: its name and a short hash
+//     path.txt                                    of its full path, which this file names
+//     MIRUT01_000001_2026-12-20_08-52-08_first.DAT   the first copy ever made, kept for good
+//     MIRUT01_000002_2026-12-21_19-03-44.DAT         later ones, numbered so that they sort
+// A copy keeps the save's extension, so that it can be opened, or copied back, as a save.
+namespace mirut {
+
+namespace {
+
+using platform::PathSeparator;
+
+constexpr const char* kPathFile = "path.txt";
+constexpr const char* kFirstMark = "_first";
+constexpr std::size_t kSequenceDigits = 6;
+constexpr std::size_t kWhenLength = 19;     // YYYY-MM-DD_HH-MM-SS
+constexpr std::size_t kMaxNameInFolder = 64;  // bytes of the save's name in its folder's name
+constexpr int kMaxFolderCandidates = 100;
+
+std::string Join(const std::string& dir, const std::string& name) { return dir + PathSeparator() + name; }
+
+std::string Quoted(const char* before, const std::string& name, const char* after) {
+  return platform::NativeText(before) + name + platform::NativeText(after);
+}
+
+// A hash that is the same on every platform and in every run: 32-bit FNV-1a, in hexadecimal.
+std::string ShortHash(const std::string& text) {
+  std::uint32_t h = 2166136261u;
+  for (const unsigned char c : text) {
+    h ^= c;
+    h *= 16777619u;
+  }
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(h));
+  return hex;
+}
+
+// At most n bytes of text, never half of a double-byte character.
+std::string CutAt(const std::string& text, std::size_t n) {
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const std::size_t width = platform::IsSystemLeadByte(static_cast<unsigned char>(text[end])) ? 2 : 1;
+    if (end + width > n) break;
+    end += width;
+  }
+  return text.substr(0, std::min(end, text.size()));
+}
+
+bool IsDigits(const std::string& s, std::size_t from, std::size_t count) {
+  if (from + count > s.size()) return false;
+  return std::all_of(s.begin() + static_cast<std::ptrdiff_t>(from),
+                     s.begin() + static_cast<std::ptrdiff_t>(from + count),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool EndsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// What the name of a copy says of it.
+struct CopyName {
+  unsigned long long sequence = 0;
+  std::string when;  // YYYY-MM-DD HH:MM:SS
+  bool first = false;
+};
+
+// stem_<sequence>_<YYYY-MM-DD_HH-MM-SS>[_first]<extension>; nullopt for any other name.
+std::optional<CopyName> ParseCopyName(const std::string& name, const std::string& stem, const std::string& ext) {
+  const std::string head = stem + "_";
+  if (name.size() < head.size() + ext.size() || name.compare(0, head.size(), head) != 0 || !EndsWith(name, ext)) {
+    return std::nullopt;
+  }
+  std::string mid = name.substr(head.size(), name.size() - head.size() - ext.size());
+  CopyName parsed;
+  if (EndsWith(mid, kFirstMark)) {
+    parsed.first = true;
+    mid.resize(mid.size() - std::string(kFirstMark).size());
+  }
+  const std::size_t underscore = mid.find('_');
+  if (underscore == std::string::npos || underscore == 0 || underscore > 18 || !IsDigits(mid, 0, underscore) ||
+      mid.size() != underscore + 1 + kWhenLength) {
+    return std::nullopt;
+  }
+  const std::string when = mid.substr(underscore + 1);
+  // YYYY-MM-DD_HH-MM-SS
+  if (!IsDigits(when, 0, 4) || when[4] != '-' || !IsDigits(when, 5, 2) || when[7] != '-' || !IsDigits(when, 8, 2) ||
+      when[10] != '_' || !IsDigits(when, 11, 2) || when[13] != '-' || !IsDigits(when, 14, 2) || when[16] != '-' ||
+      !IsDigits(when, 17, 2)) {
+    return std::nullopt;
+  }
+  parsed.sequence = std::stoull(mid.substr(0, underscore));
+  parsed.when = when.substr(0, 10) + " " + when.substr(11, 2) + ":" + when.substr(14, 2) + ":" + when.substr(17, 2);
+  return parsed;
+}
+
+std::string Now() {
+  const std::time_t now = std::time(nullptr);
+  char text[32] = {};
+  // The program has no threads of its own, so the shared buffer of localtime is safe here.
+  if (const std::tm* local = std::localtime(&now)) std::strftime(text, sizeof text, "%Y-%m-%d_%H-%M-%S", local);
+  return text[0] ? text : "0000-00-00_00-00-00";
+}
+
+// The path that path.txt names, without its line end; nullopt when there is no such file.
+std::optional<std::string> NamedPath(const std::string& folder) {
+  std::vector<unsigned char> bytes;
+  if (platform::ReadWholeFile(Join(folder, kPathFile), bytes) != platform::FileStatus::kOk) return std::nullopt;
+  std::string text(bytes.begin(), bytes.end());
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+// Where one save's copies are, found once per call.
+struct BackupHistory::Place {
+  std::string canonical;  // the save's full path
+  std::string folder;     // its folder in the history
+  PathParts parts;        // of canonical: the copies' names are made from them
+  bool noted = false;     // the folder's path.txt names the save already
+};
+
+BackupHistory::BackupHistory(std::string root) : root_(std::move(root)) {
+  if (root_.empty()) {
+    const std::string data = platform::UserDataDir();
+    if (!data.empty()) root_ = Join(data, "backups");
+  }
+}
+
+std::optional<BackupHistory::Place> BackupHistory::Locate(const std::string& save) const {
+  if (root_.empty()) return std::nullopt;
+  Place place;
+  std::optional<std::string> canonical = platform::CanonicalPath(save);
+  if (!canonical) return std::nullopt;
+  place.canonical = std::move(*canonical);
+  place.parts = SplitPath(place.canonical);
+  const std::string base = Join(
+      root_, CutAt(place.parts.name + place.parts.extension, kMaxNameInFolder) + "-" + ShortHash(place.canonical));
+  // Two saves whose paths share a hash: the second gets the next free name. A folder without a
+  // note is new, or lost its note, and is taken as it is.
+  for (int n = 1; n <= kMaxFolderCandidates; ++n) {
+    place.folder = n == 1 ? base : base + "-" + std::to_string(n);
+    const std::optional<std::string> named = NamedPath(place.folder);
+    if (!named || *named == place.canonical) {
+      place.noted = named.has_value();
+      return place;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<BackupHistory::Copy> BackupHistory::CopiesIn(const Place& place, unsigned long long* next,
+                                                          bool sized) const {
+  std::vector<std::pair<unsigned long long, Copy>> found;
+  unsigned long long last = 0;
+  for (const std::string& name : platform::ListFolder(place.folder)) {
+    const std::optional<CopyName> parsed = ParseCopyName(name, place.parts.name, place.parts.extension);
+    if (!parsed) continue;
+    last = std::max(last, parsed->sequence);
+    found.push_back({parsed->sequence, Copy{Join(place.folder, name), parsed->when, 0, parsed->first}});
+  }
+  if (next) *next = last + 1;
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second.path < b.second.path;
+  });
+  std::vector<Copy> copies;
+  for (auto& entry : found) {
+    if (sized) {
+      const std::optional<std::uint64_t> size = platform::RegularFileSize(entry.second.path);
+      if (!size) continue;  // a folder or a device that happens to be named like a copy
+      entry.second.size = *size;
+    }
+    copies.push_back(std::move(entry.second));
+  }
+  return copies;
+}
+
+std::string BackupHistory::FolderFor(const std::string& save) const {
+  const std::optional<Place> place = Locate(save);
+  return place ? place->folder : "";
+}
+
+std::vector<BackupHistory::Copy> BackupHistory::List(const std::string& save) const {
+  const std::optional<Place> place = Locate(save);
+  return place ? CopiesIn(*place, nullptr, true) : std::vector<Copy>{};
+}
+
+std::string BackupHistory::Keep(const std::string& save) {
+  using platform::NativeText;
+  if (root_.empty()) {
+    ErrMsg = NativeText("バックアップ履歴の保存場所がわかりません。");
+    return "";
+  }
+  const std::optional<Place> place = Locate(save);
+  const std::optional<std::uint64_t> size = place ? platform::RegularFileSize(place->canonical) : std::nullopt;
+  if (!size) {
+    ErrMsg = Quoted("履歴に保存するファイル「", save, "」を読み込めません。");
+    return "";
+  }
+  if (!platform::MakeFolders(place->folder)) {
+    ErrMsg = Quoted("履歴フォルダ「", place->folder, "」を作成できません。");
+    return "";
+  }
+  // The note that says whose copies these are; without it the copies are still worth having.
+  if (!place->noted) {
+    const std::string note = place->canonical + "\n";
+    platform::WriteWholeFile(Join(place->folder, kPathFile), reinterpret_cast<const unsigned char*>(note.data()),
+                             note.size());
+  }
+
+  unsigned long long sequence = 1;
+  // Sizes are looked up only where they are needed: a write of the same bytes needs one.
+  std::vector<Copy> copies = CopiesIn(*place, &sequence, false);
+  // Writing the same bytes again adds nothing to the history: the newest copy covers it.
+  if (!copies.empty() && platform::RegularFileSize(copies.back().path) == *size) {
+    std::vector<unsigned char> now, newest;
+    if (platform::ReadWholeFile(place->canonical, now) == platform::FileStatus::kOk &&
+        platform::ReadWholeFile(copies.back().path, newest) == platform::FileStatus::kOk && newest == now) {
+      return copies.back().path;
+    }
+  }
+  std::string number = std::to_string(sequence);
+  if (number.size() < kSequenceDigits) number.insert(0, kSequenceDigits - number.size(), '0');
+  const PathParts& parts = place->parts;
+  const std::string copy =
+      Join(place->folder, parts.name + "_" + number + "_" + Now() + (copies.empty() ? kFirstMark : "") + parts.extension);
+  if (!platform::CopyFileReplacing(place->canonical, copy)) {
+    ErrMsg = Quoted("履歴へのコピー「", copy, "」を作成できません。");
+    return "";
+  }
+
+  // Within the bounds, oldest first; the first copy and the one just made always stay.
+  std::vector<Copy> recent;
+  std::uint64_t bytesKept = platform::RegularFileSize(copy).value_or(0);
+  for (Copy& c : copies) {
+    const std::optional<std::uint64_t> bytes = platform::RegularFileSize(c.path);
+    if (c.first || !bytes) continue;
+    c.size = *bytes;
+    recent.push_back(c);
+    bytesKept += c.size;
+  }
+  std::size_t count = recent.size() + 1;  // with the new one
+  for (const Copy& oldest : recent) {
+    if (count <= kMaxRecent && bytesKept <= kMaxRecentBytes) break;
+    if (!platform::RemoveFile(oldest.path)) break;
+    --count;
+    bytesKept -= oldest.size;
+  }
+  return copy;
+}
+
+}  // namespace mirut

@@ -1,0 +1,166 @@
+// "ファイル書き込み" in both editors: the .BAK, the copy in the backup history, the question
+// when a save that exists got no .BAK, and a .BAK of the file being written, never of the one
+// before it.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <string>
+
+#include "components/backup_history.h"
+#include "editors/Unit2.h"
+#include "editors/Unit3.h"
+#include "forms/ui_seam.h"
+#include "platform/folders.h"
+#include "support/fake_ui.h"
+#include "support/image.h"
+#include "support/temp_dir.h"
+
+using namespace mirut;
+using forms::MsgButtons;
+using forms::MsgIcon;
+
+namespace {
+
+const QString kWritten = QStringLiteral("データを書き換えました。");
+
+// Any bytes do: written back without edits they come out as they were, in either editor.
+std::string Original(char salt) {
+  std::string b = test::PatternBytes(9642);
+  b[0] = salt;
+  return b;
+}
+
+template <class Form>
+struct Window {
+  test::IsolatedHome home;
+  test::TempDir dir;
+  test::FakeUi ui;
+  Form form{nullptr};
+  std::string save = dir.File("MIRUT01.DAT");
+  std::string original = Original('1');
+
+  Window() {
+    test::WriteAll(save, original);
+    form.Show();
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+  }
+  void Load(const std::string& path) {
+    ui.files.push_back(QString::fromStdString(path));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+  }
+  void Edit() { form.template findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("7")); }
+  void Write() { QTest::mouseClick(form.Button3, Qt::LeftButton); }
+  std::string Bak() const { return dir.File("MIRUT01.BAK"); }
+  // A folder in the .BAK's place: the copy cannot replace it, the save can still be written.
+  void BlockTheBak() { ASSERT_TRUE(platform::MakeFolders(Bak() + platform::PathSeparator() + "inside")); }
+  std::vector<BackupHistory::Copy> History() const { return BackupHistory().List(save); }
+};
+
+using Editors = ::testing::Types<editors::TForm2, editors::TForm3>;
+template <class Form>
+class WriteBack : public ::testing::Test {};
+TYPED_TEST_SUITE(WriteBack, Editors);
+
+TYPED_TEST(WriteBack, NoBakMeansAQuestionWhoseDefaultNoWritesNothing) {
+  Window<TypeParam> w;
+  w.BlockTheBak();
+  w.Load(w.save);
+  w.Edit();
+  w.Write();  // the question gets its default answer
+  ASSERT_EQ(w.ui.messages.size(), 1u) << w.ui.Texts().join(u'|').toStdString();
+  const auto& q = w.ui.messages[0];
+  EXPECT_EQ(q.buttons, MsgButtons::YesNo);
+  EXPECT_EQ(q.defaultAnswer, forms::IDNO);
+  EXPECT_EQ(q.icon, MsgIcon::Warning);
+  EXPECT_EQ(q.caption, "書き込み確認");
+  const auto history = w.History();
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(q.text, QStringLiteral("バックアップファイル「%1」を作成できませんでした。\n"
+                                   "書き込む前のデータは、バックアップ履歴に保存してあります。\n%2\n"
+                                   "\nこのまま書き込みますか？")
+                        .arg(QString::fromStdString(w.Bak()), QString::fromStdString(history[0].path)));
+  EXPECT_EQ(test::ReadAll(w.save), w.original);
+  EXPECT_EQ(test::ReadAll(history[0].path), w.original);
+}
+
+TYPED_TEST(WriteBack, YesWritesWithTheHistoryCopyAsTheOnlyBackup) {
+  Window<TypeParam> w;
+  w.BlockTheBak();
+  w.Load(w.save);
+  w.Edit();
+  w.ui.answers.push_back(forms::IDYES);
+  w.Write();
+  ASSERT_EQ(w.ui.messages.size(), 2u);
+  EXPECT_EQ(w.ui.messages[1].text, kWritten);
+  const std::string written = test::ReadAll(w.save);
+  EXPECT_NE(written, w.original);
+  EXPECT_EQ(written, test::ImageBytes(w.form.QevFileDump1));
+  const auto history = w.History();
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(test::ReadAll(history[0].path), w.original);
+}
+
+TYPED_TEST(WriteBack, WithNoHistoryEitherTheQuestionSaysTheOldDataWouldBeGone) {
+  Window<TypeParam> w;
+  w.BlockTheBak();
+  // The user's data folder cannot be made: a file stands where it would be.
+  const std::string blocked = w.dir.File("data");
+  test::WriteAll(blocked, "a file");
+  for (const char* var : {"XDG_DATA_HOME", "LOCALAPPDATA"}) qputenv(var, QByteArray::fromStdString(blocked));
+  w.Load(w.save);
+  w.Write();
+  ASSERT_EQ(w.ui.messages.size(), 1u);
+  const QString text = w.ui.messages[0].text;
+  EXPECT_TRUE(text.startsWith(QStringLiteral("バックアップファイル「%1」を作成できませんでした。\n"
+                                             "バックアップ履歴にも保存できませんでした（履歴フォルダ「")
+                                  .arg(QString::fromStdString(w.Bak()))))
+      << text.toStdString();
+  EXPECT_TRUE(text.endsWith(QStringLiteral("」を作成できません。）。\n書き込むと、書き込む前のデータには戻せません。\n"
+                                           "\nこのまま書き込みますか？")))
+      << text.toStdString();
+  EXPECT_EQ(test::ReadAll(w.save), w.original);
+}
+
+TYPED_TEST(WriteBack, NoQuestionWhenTheBakWasMadeOrThereWasNoSave) {
+  Window<TypeParam> w;
+  w.Load(w.save);
+  w.Edit();
+  w.Write();
+  EXPECT_EQ(w.ui.Texts(), QStringList{kWritten});
+  EXPECT_EQ(test::ReadAll(w.Bak()), w.original);
+  ASSERT_EQ(w.History().size(), 1u);
+  EXPECT_EQ(test::ReadAll(w.History()[0].path), w.original);
+
+  // A name typed in as new: nothing to back up, nothing to ask.
+  const std::string fresh = w.dir.File("MIRUT09.DAT");
+  w.Load(fresh);
+  w.ui.messages.clear();
+  w.Write();
+  EXPECT_EQ(w.ui.Texts(), QStringList{kWritten});
+  EXPECT_EQ(test::ReadAll(fresh), test::ImageBytes(w.form.QevFileDump1));
+}
+
+// The .BAK's name is derived afresh for every write: MIRUT02's backup must not land on
+// MIRUT01.BAK, which still holds MIRUT01 as it was.
+TYPED_TEST(WriteBack, EachWriteBacksUpTheFileItWrites) {
+  Window<TypeParam> w;
+  const std::string second = w.dir.File("MIRUT02.DAT");
+  const std::string secondOriginal = Original('2');
+  test::WriteAll(second, secondOriginal);
+  w.Load(w.save);
+  w.Edit();
+  w.Write();
+  w.Load(second);
+  w.Edit();
+  w.Write();
+  EXPECT_EQ(w.ui.Texts(), (QStringList{kWritten, kWritten}));
+  EXPECT_EQ(test::ReadAll(w.Bak()), w.original);
+  EXPECT_EQ(test::ReadAll(w.dir.File("MIRUT02.BAK")), secondOriginal);
+  ASSERT_EQ(BackupHistory().List(second).size(), 1u);
+  EXPECT_EQ(test::ReadAll(BackupHistory().List(second)[0].path), secondOriginal);
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// The backup history: one folder per save that names it, the first copy kept for good, no copy
+// twice, the recent ones within their bounds, and failures that leave a message instead.
+#include "components/backup_history.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "components/pathsplit.h"
+#include "platform/folders.h"
+#include "platform/native_text.h"
+#include "support/image.h"
+#include "support/temp_dir.h"
+
+using mirut::BackupHistory;
+using mirut::platform::CanonicalPath;
+using mirut::platform::ListFolder;
+using mirut::platform::NativeText;
+using mirut::platform::PathSeparator;
+using mirut::test::PatternBytes;
+using mirut::test::ReadAll;
+using mirut::test::TempDir;
+using mirut::test::WriteAll;
+
+namespace {
+
+std::string Sep() { return std::string(1, PathSeparator()); }
+
+// Split as the system reads its paths: in code page 932 a second byte may be a backslash.
+std::string NameOf(const std::string& path) {
+  const mirut::PathParts parts = mirut::SplitPath(path);
+  return parts.name + parts.extension;
+}
+
+std::string FolderOf(const std::string& path) {
+  const mirut::PathParts parts = mirut::SplitPath(path);
+  const std::string folder = parts.drive + parts.directory;
+  return folder.substr(0, folder.size() - 1);
+}
+
+bool LooksLikeATime(const std::string& when) {
+  if (when.size() != 19) return false;
+  for (std::size_t i = 0; i < when.size(); ++i) {
+    const char expected = i == 4 || i == 7 ? '-' : i == 10 ? ' ' : i == 13 || i == 16 ? ':' : '9';
+    if (expected == '9' ? (when[i] < '0' || when[i] > '9') : when[i] != expected) return false;
+  }
+  return true;
+}
+
+// A save and a history root of their own.
+struct Fixture {
+  TempDir dir;
+  std::string save = dir.File("MIRUT01.DAT");
+  std::string root = dir.File("history");
+  BackupHistory history{root};
+};
+
+}  // namespace
+
+TEST(BackupHistory, TheFirstCopyIsMarkedAndItsFolderNamesTheSave) {
+  Fixture f;
+  const std::string original = PatternBytes(9642);
+  WriteAll(f.save, original);
+  const std::string copy = f.history.Keep(f.save);
+  ASSERT_FALSE(copy.empty()) << f.history.ErrMsg;
+  EXPECT_EQ(ReadAll(copy), original);
+
+  // <root>/MIRUT01.DAT-<8 hex digits>/MIRUT01_000001_<date>_<time>_first.DAT
+  const std::string folder = FolderOf(copy);
+  EXPECT_EQ(FolderOf(folder), f.root);
+  const std::string folderName = NameOf(folder);
+  ASSERT_EQ(folderName.size(), std::string("MIRUT01.DAT-").size() + 8) << folderName;
+  EXPECT_EQ(folderName.rfind("MIRUT01.DAT-", 0), 0u) << folderName;
+  EXPECT_EQ(folder, f.history.FolderFor(f.save));
+  const std::string name = NameOf(copy);
+  EXPECT_EQ(name.rfind("MIRUT01_000001_", 0), 0u) << name;
+  EXPECT_EQ(name.substr(name.size() - 10), "_first.DAT") << name;
+
+  // A person can tell whose copies these are.
+  std::string note = ReadAll(folder + Sep() + "path.txt");
+  while (!note.empty() && (note.back() == '\n' || note.back() == '\r')) note.pop_back();
+  EXPECT_EQ(note, CanonicalPath(f.save).value());
+
+  const auto copies = f.history.List(f.save);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].path, copy);
+  EXPECT_TRUE(copies[0].first);
+  EXPECT_EQ(copies[0].size, original.size());
+  EXPECT_TRUE(LooksLikeATime(copies[0].when)) << copies[0].when;
+  EXPECT_EQ(name.substr(15, 19), copies[0].when.substr(0, 10) + "_" + copies[0].when.substr(11, 2) + "-" +
+                                     copies[0].when.substr(14, 2) + "-" + copies[0].when.substr(17, 2));
+}
+
+TEST(BackupHistory, TheSameBytesAreKeptOnceAndChangedOnesAgain) {
+  Fixture f;
+  WriteAll(f.save, "first state");
+  const std::string first = f.history.Keep(f.save);
+  EXPECT_EQ(f.history.Keep(f.save), first) << "the newest copy already holds these bytes";
+  WriteAll(f.save, "second state");
+  const std::string second = f.history.Keep(f.save);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(f.history.Keep(f.save), second);
+  WriteAll(f.save, "first state");  // back to what the first copy holds: newer than the newest
+  const std::string third = f.history.Keep(f.save);
+  EXPECT_NE(third, first);
+
+  const auto copies = f.history.List(f.save);
+  ASSERT_EQ(copies.size(), 3u);
+  EXPECT_EQ(copies[0].path, first);
+  EXPECT_EQ(copies[1].path, second);
+  EXPECT_EQ(copies[2].path, third);
+  EXPECT_TRUE(copies[0].first);
+  EXPECT_FALSE(copies[1].first);
+  EXPECT_FALSE(copies[2].first);
+  EXPECT_EQ(ReadAll(copies[2].path), "first state");
+  EXPECT_EQ(NameOf(second).rfind("MIRUT01_000002_", 0), 0u);
+}
+
+// Of the later copies only the newest kMaxRecent stay; the player's original stays always.
+TEST(BackupHistory, RecentCopiesAreBoundedInNumberAndTheFirstStays) {
+  Fixture f;
+  std::vector<std::string> made;
+  const std::size_t rounds = BackupHistory::kMaxRecent + 6;
+  for (std::size_t i = 0; i <= rounds; ++i) {
+    WriteAll(f.save, "state " + std::to_string(i));
+    made.push_back(f.history.Keep(f.save));
+    ASSERT_FALSE(made.back().empty()) << f.history.ErrMsg;
+  }
+  const auto copies = f.history.List(f.save);
+  ASSERT_EQ(copies.size(), BackupHistory::kMaxRecent + 1);
+  EXPECT_EQ(copies.front().path, made.front());
+  EXPECT_EQ(ReadAll(copies.front().path), "state 0");
+  // The newest kMaxRecent, in order.
+  for (std::size_t i = 1; i < copies.size(); ++i) {
+    EXPECT_EQ(copies[i].path, made[made.size() - BackupHistory::kMaxRecent + i - 1]);
+  }
+}
+
+// Large saves: the recent copies stay within kMaxRecentBytes, except that the newest stays even
+// when it alone is larger.
+TEST(BackupHistory, RecentCopiesAreBoundedInBytesButTheNewestStays) {
+  Fixture f;
+  WriteAll(f.save, "the original");
+  const std::string original = f.history.Keep(f.save);
+  const std::size_t third = static_cast<std::size_t>(BackupHistory::kMaxRecentBytes / 2 + 1);
+  std::string big = PatternBytes(third);
+  WriteAll(f.save, big);
+  const std::string a = f.history.Keep(f.save);
+  big[0] = static_cast<char>(big[0] ^ 1);
+  WriteAll(f.save, big);
+  const std::string b = f.history.Keep(f.save);  // a and b together exceed the bound: a goes
+  auto copies = f.history.List(f.save);
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(copies[0].path, original);
+  EXPECT_EQ(copies[1].path, b);
+
+  WriteAll(f.save, PatternBytes(static_cast<std::size_t>(BackupHistory::kMaxRecentBytes) + 1));
+  const std::string huge = f.history.Keep(f.save);
+  copies = f.history.List(f.save);
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(copies[0].path, original);
+  EXPECT_EQ(copies[1].path, huge);
+  EXPECT_EQ(copies[1].size, BackupHistory::kMaxRecentBytes + 1);
+}
+
+TEST(BackupHistory, EachSaveHasAFolderOfItsOwnAndOthersFilesThereAreLeftAlone) {
+  Fixture f;
+  const std::string sub = f.dir.File("other");
+  ASSERT_TRUE(mirut::platform::MakeFolders(sub));
+  const std::string twin = sub + Sep() + "MIRUT01.DAT";  // the same name in another folder
+  WriteAll(f.save, "one");
+  WriteAll(twin, "two");
+  const std::string one = f.history.Keep(f.save);
+  const std::string two = f.history.Keep(twin);
+  ASSERT_FALSE(one.empty());
+  ASSERT_FALSE(two.empty());
+  EXPECT_NE(FolderOf(one), FolderOf(two));
+  EXPECT_EQ(f.history.List(f.save).size(), 1u);
+  EXPECT_EQ(f.history.List(twin).size(), 1u);
+
+  // A note of the user's and a name that only looks like a copy are no copies.
+  const std::string folder = FolderOf(one);
+  WriteAll(folder + Sep() + "README.txt", "mine");
+  WriteAll(folder + Sep() + "MIRUT01_x_2026-01-01_00-00-00.DAT", "mine too");
+  for (int i = 0; i < static_cast<int>(BackupHistory::kMaxRecent) + 2; ++i) {
+    WriteAll(f.save, "state " + std::to_string(i));
+    f.history.Keep(f.save);
+  }
+  EXPECT_EQ(ReadAll(folder + Sep() + "README.txt"), "mine");
+  EXPECT_EQ(ReadAll(folder + Sep() + "MIRUT01_x_2026-01-01_00-00-00.DAT"), "mine too");
+  EXPECT_EQ(f.history.List(f.save).size(), BackupHistory::kMaxRecent + 1);
+}
+
+// Two paths with one hash: the folder's note says it is another save's, so this one moves on.
+TEST(BackupHistory, AFolderThatNamesAnotherSaveIsNotShared) {
+  Fixture f;
+  WriteAll(f.save, "mine");
+  const std::string taken = f.history.FolderFor(f.save);
+  ASSERT_TRUE(mirut::platform::MakeFolders(taken));
+  WriteAll(taken + Sep() + "path.txt", "C:\\SOMEWHERE\\ELSE\\MIRUT01.DAT\n");
+  WriteAll(taken + Sep() + "MIRUT01_000001_2020-01-01_00-00-00_first.DAT", "not mine");
+  const std::string copy = f.history.Keep(f.save);
+  EXPECT_EQ(FolderOf(copy), taken + "-2");
+  EXPECT_EQ(f.history.List(f.save).size(), 1u);
+  EXPECT_TRUE(f.history.List(f.save)[0].first);
+}
+
+TEST(BackupHistory, JapaneseNamesKeepTheirCharacters) {
+  Fixture f;
+  const std::string name = NativeText("記録ソフィア.DAT");  // "ソ" ends in 0x5C in code page 932
+  const std::string save = f.dir.File(name);
+  WriteAll(save, "data");
+  const std::string copy = f.history.Keep(save);
+  ASSERT_FALSE(copy.empty()) << f.history.ErrMsg;
+  EXPECT_EQ(ReadAll(copy), "data");
+  const std::string folderName = NameOf(FolderOf(copy));
+  const std::string upperName = NameOf(CanonicalPath(save).value());  // Windows names ignore case
+  EXPECT_EQ(folderName.rfind(upperName + "-", 0), 0u) << folderName;
+  EXPECT_EQ(FolderOf(FolderOf(copy)), f.root);
+}
+
+TEST(BackupHistory, NothingToCopyOrNowhereToPutItIsAMessage) {
+  Fixture f;
+  EXPECT_EQ(f.history.Keep(f.dir.File("MISSING.DAT")), "");
+  EXPECT_EQ(f.history.ErrMsg,
+            NativeText("履歴に保存するファイル「") + f.dir.File("MISSING.DAT") + NativeText("」を読み込めません。"));
+  EXPECT_TRUE(ListFolder(f.root).empty());
+
+  WriteAll(f.save, "data");
+  WriteAll(f.root, "a file where the history's folder should be");
+  const std::string folder = f.history.FolderFor(f.save);
+  EXPECT_EQ(f.history.Keep(f.save), "");
+  EXPECT_EQ(f.history.ErrMsg, NativeText("履歴フォルダ「") + folder + NativeText("」を作成できません。"));
+}
+
+TEST(BackupHistory, LivesInTheUsersDataFolder) {
+  mirut::test::IsolatedHome home;
+  EXPECT_EQ(BackupHistory().Root(), home.DataDir() + Sep() + "mirut_e" + Sep() + "backups");
+}
