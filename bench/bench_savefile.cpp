@@ -23,6 +23,7 @@
 #include "components/backup_history.h"
 #include "components/qevbkup.h"
 #include "components/qevfileio.h"
+#include "components/save_writer.h"
 #include "platform/posix/durable_write.h"
 #include "savefile/fieldtext.h"
 #include "savefile/layout.h"
@@ -126,17 +127,19 @@ class EditorCycle {
       image_.Offset = 4040;
       image_.SetDataAsUChar(++money_, 0);
     }
-    image_.BackUpCopies.clear();
+    // As the editors do it; without the .BAK the history's copy stands in for it.
+    mirut::TQevBackUpFile backup;
+    mirut::SaveWriter writer(image_, backup, history_);
     if (variant_ == kWithBak) {
-      mirut::TQevBackUpFile backup;
-      backup.OrgFileName = save_;
-      if (!backup.DoBackUp()) return Fail(backup.ErrMsg);
-      image_.BackUpCopies.push_back(backup.BackUpFileName);
+      if (!writer.Prepare(save_).backedUp) return Fail(backup.ErrMsg);
+    } else {
+      const mirut::BackupHistory::Planned planned = history_.PlanCopy(save_);
+      if (planned.keepAt.empty() && planned.existing.empty()) return Fail(history_.ErrMsg);
+      image_.BackUpCopies.clear();
+      image_.KeepOldAt = planned.keepAt;
+      if (!planned.existing.empty()) image_.BackUpCopies.push_back(planned.existing);
     }
-    const std::string kept = history_.Keep(save_);
-    if (kept.empty()) return Fail(history_.ErrMsg);
-    image_.BackUpCopies.push_back(kept);
-    if (!image_.WriteFile()) return Fail(image_.ErrMsg);
+    if (!writer.Write()) return Fail(image_.ErrMsg);
     return true;
   }
   const std::string& error() const { return error_; }

@@ -199,21 +199,21 @@ std::vector<BackupHistory::Copy> BackupHistory::List(const std::string& save) co
   return place ? CopiesIn(*place, nullptr, true) : std::vector<Copy>{};
 }
 
-std::string BackupHistory::Keep(const std::string& save) {
+BackupHistory::Planned BackupHistory::PlanCopy(const std::string& save) {
   using platform::NativeText;
   if (root_.empty()) {
     ErrMsg = NativeText("バックアップ履歴の保存場所がわかりません。");
-    return "";
+    return {};
   }
   const std::optional<Place> place = Locate(save);
   const std::optional<std::uint64_t> size = place ? platform::RegularFileSize(place->canonical) : std::nullopt;
   if (!size) {
     ErrMsg = Quoted("履歴に保存するファイル「", save, "」を読み込めません。");
-    return "";
+    return {};
   }
   if (!platform::MakeFolders(place->folder)) {
     ErrMsg = Quoted("履歴フォルダ「", place->folder, "」を作成できません。");
-    return "";
+    return {};
   }
   // The note that says whose copies these are; without it the copies are still worth having.
   if (!place->noted) {
@@ -225,42 +225,60 @@ std::string BackupHistory::Keep(const std::string& save) {
   unsigned long long sequence = 1;
   // Sizes are looked up only where they are needed: a write of the same bytes needs one.
   std::vector<Copy> copies = CopiesIn(*place, &sequence, false);
+  // A copy that is the save itself under a second name (a write ended between giving the old
+  // file its name here and replacing it) is no copy, and would make the save's next write go in
+  // place, through both names.
+  while (!copies.empty() && platform::AreOneFile(copies.back().path, place->canonical) &&
+         platform::RemoveFile(copies.back().path)) {
+    copies.pop_back();
+  }
   // Writing the same bytes again adds nothing to the history: the newest copy covers it.
   if (!copies.empty() && platform::RegularFileSize(copies.back().path) == *size) {
     std::vector<unsigned char> now, newest;
     if (platform::ReadWholeFile(place->canonical, now) == platform::FileStatus::kOk &&
         platform::ReadWholeFile(copies.back().path, newest) == platform::FileStatus::kOk && newest == now) {
-      return copies.back().path;
+      return {"", copies.back().path};
     }
   }
   std::string number = std::to_string(sequence);
   if (number.size() < kSequenceDigits) number.insert(0, kSequenceDigits - number.size(), '0');
   const PathParts& parts = place->parts;
-  const std::string copy =
-      Join(place->folder, parts.name + "_" + number + "_" + Now() + (copies.empty() ? kFirstMark : "") + parts.extension);
-  if (!platform::CopyFileReplacing(place->canonical, copy)) {
-    ErrMsg = Quoted("履歴へのコピー「", copy, "」を作成できません。");
-    return "";
-  }
+  return {Join(place->folder, parts.name + "_" + number + "_" + Now() + (copies.empty() ? kFirstMark : "") +
+                                  parts.extension),
+          ""};
+}
 
-  // Within the bounds, oldest first; the first copy and the one just made always stay.
+void BackupHistory::Prune(const std::string& save) {
+  if (const std::optional<Place> place = Locate(save)) PruneIn(*place);
+}
+
+// Within the bounds, oldest first; the first copy and the newest always stay.
+void BackupHistory::PruneIn(const Place& place) {
   std::vector<Copy> recent;
-  std::uint64_t bytesKept = platform::RegularFileSize(copy).value_or(0);
-  for (Copy& c : copies) {
-    const std::optional<std::uint64_t> bytes = platform::RegularFileSize(c.path);
-    if (c.first || !bytes) continue;
-    c.size = *bytes;
+  std::uint64_t bytesKept = 0;
+  for (Copy& c : CopiesIn(place, nullptr, true)) {
+    if (c.first) continue;
     recent.push_back(c);
     bytesKept += c.size;
   }
-  std::size_t count = recent.size() + 1;  // with the new one
-  for (const Copy& oldest : recent) {
+  std::size_t count = recent.size();
+  for (std::size_t i = 0; i + 1 < recent.size(); ++i) {
     if (count <= kMaxRecent && bytesKept <= kMaxRecentBytes) break;
-    if (!platform::RemoveFile(oldest.path)) break;
+    if (!platform::RemoveFile(recent[i].path)) break;
     --count;
-    bytesKept -= oldest.size;
+    bytesKept -= recent[i].size;
   }
-  return copy;
+}
+
+std::string BackupHistory::Keep(const std::string& save) {
+  const Planned planned = PlanCopy(save);
+  if (planned.keepAt.empty()) return planned.existing;
+  if (!platform::CopyFileReplacing(save, planned.keepAt)) {
+    ErrMsg = Quoted("履歴へのコピー「", planned.keepAt, "」を作成できません。");
+    return "";
+  }
+  Prune(save);
+  return planned.keepAt;
 }
 
 }  // namespace mirut

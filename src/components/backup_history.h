@@ -32,6 +32,19 @@ class BackupHistory {
   // copy failed (ErrMsg says which).
   std::string Keep(const std::string& save);
 
+  // For a write about to replace save, which keeps the old bytes itself as it does so
+  // (TQevFileDump::KeepOldAt): where they are to go. keepAt is "" when no new copy is needed,
+  // the newest one holding these bytes already (existing then names it), and when the history
+  // cannot take one (ErrMsg says why). Prune afterwards.
+  struct Planned {
+    std::string keepAt;
+    std::string existing;
+  };
+  Planned PlanCopy(const std::string& save);
+
+  // Removes the oldest copies of save beyond the bounds; the first copy and the newest stay.
+  void Prune(const std::string& save);
+
   // The copies of save, oldest first.
   std::vector<Copy> List(const std::string& save) const;
 
@@ -48,6 +61,7 @@ class BackupHistory {
   // The copies in place's folder, oldest first, with their sizes when sized; next receives the
   // number the next copy gets.
   std::vector<Copy> CopiesIn(const Place& place, unsigned long long* next, bool sized) const;
+  void PruneIn(const Place& place);
 
   std::string root_;
 };

@@ -49,7 +49,7 @@ bool TQevFileDump::ReadFile() {
 
 bool TQevFileDump::WriteFile() {
   try {
-    const auto status = platform::WriteWholeFile(FileName, image_.data(), image_.size(), BackUpCopies);
+    const auto status = platform::WriteWholeFile(FileName, image_.data(), image_.size(), BackUpCopies, KeepOldAt);
     if (status == platform::FileStatus::kOk) return true;
     ErrMsg = MessageFor(status, FileName);
   } catch (const std::bad_alloc&) {

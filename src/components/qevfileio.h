@@ -27,6 +27,9 @@ class TQevFileDump {
   // the editors set before WriteFile. Where the file can only be written in place, one of them
   // must hold exactly its bytes, or the write is refused and the file stays as it was.
   std::vector<std::string> BackUpCopies;
+  // Where WriteFile also keeps the bytes it replaces (the history's next copy), "" for nowhere;
+  // best effort, and where the file is written in place, a copy that covers the write.
+  std::string KeepOldAt;
 
   // Replaces the image with the whole file. On failure the image stays exactly as it was.
   bool ReadFile();

@@ -8,6 +8,7 @@
 #include "about/Aboutman.h"
 #include "components/backup_history.h"
 #include "components/pathsplit.h"
+#include "components/save_writer.h"
 #include "forms/application.h"
 #include "forms/core_text.h"
 #include "forms/exit_watch.h"
@@ -91,23 +92,16 @@ bool TSaveEditor::LoadChosenFile() {
 }
 
 void TSaveEditor::WriteBack(const std::function<void()>& storeFields) {
-  QevBackUpFile1.OrgFileName = Trim(ToCore(OpenDialog1.FileName));
-  // Derived afresh from the file of this write, never left from the previous one.
-  QevBackUpFile1.BackUpFileName.clear();
-  // A file typed in as new has nothing to back up and is still written.
-  const bool backedUp = QevBackUpFile1.DoBackUp();
   // The safety net behind the .BAK; whatever becomes of it, the write goes on.
   BackupHistory history;
-  const std::string kept = history.Keep(QevFileDump1.FileName);
-  if (!backedUp && platform::IsRegularFile(QevFileDump1.FileName) &&
-      !ConfirmWriteWithoutBackUp(Trim(QevBackUpFile1.BackUpFileName), kept, history.ErrMsg)) {
+  SaveWriter writer(QevFileDump1, QevBackUpFile1, history);
+  const SaveWriter::Prepared prepared = writer.Prepare(Trim(ToCore(OpenDialog1.FileName)));
+  if (SaveWriter::NeedsConsent(prepared) &&
+      !ConfirmWriteWithoutBackUp(Trim(QevBackUpFile1.BackUpFileName), prepared.historyCopy, history.ErrMsg)) {
     return;
   }
   storeFields();
-  QevFileDump1.BackUpCopies.clear();
-  if (backedUp) QevFileDump1.BackUpCopies.push_back(Trim(QevBackUpFile1.BackUpFileName));
-  if (!kept.empty()) QevFileDump1.BackUpCopies.push_back(kept);
-  if (QevFileDump1.WriteFile()) {
+  if (writer.Write()) {
     forms::ShowMessage(QStringLiteral("データを書き換えました。"));
   } else {
     forms::ShowMessage(FromCore(QevFileDump1.ErrMsg));

@@ -41,10 +41,18 @@ FileStatus ReadWholeFile(const std::string& path, std::vector<unsigned char>& ou
 // start, cut to the new length and flushed. With no such copy the result is kCannotCreate and
 // the save is untouched.
 //
+// keepOldAt, when given, names a new file (the history copy) that is to hold the bytes being
+// replaced once the write has succeeded. Replacing by rename, the old file itself takes that
+// name where the file system allows a second name (it costs no copy, and its flush is the
+// save's own); elsewhere, and before any in-place write, its bytes are copied there durably,
+// and that copy covers the in-place write. Keeping them is best effort: a failure there never
+// stops the write; whether the copy exists afterwards tells.
+//
 // Temporary files are held (locked) for as long as they are in use; stale ones of this program
 // in the same folder that nobody holds are removed before the write. None is left behind.
 FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, std::size_t size,
-                          const std::vector<std::string>& copiesOfOld = {});
+                          const std::vector<std::string>& copiesOfOld = {},
+                          const std::string& keepOldAt = "");
 
 // True when path names an existing regular file (links followed).
 bool IsRegularFile(const std::string& path);

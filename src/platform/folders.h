@@ -26,6 +26,9 @@ std::vector<std::string> ListFolder(const std::string& dir);
 // The size of the regular file path; nullopt when there is none.
 std::optional<std::uint64_t> RegularFileSize(const std::string& path);
 
+// True when a and b are names of one and the same existing file (hard links, links, "./").
+bool AreOneFile(const std::string& a, const std::string& b);
+
 // The full path of an existing file, links resolved, in the form that names it uniquely on this
 // system (on Windows also without regard to case); nullopt when it cannot be found.
 std::optional<std::string> CanonicalPath(const std::string& path);

@@ -178,12 +178,55 @@ bool GiveOwnerAndMode(int fd, const struct stat& save) {
   return SaveFileIo().fchmod(fd, mode) == 0 && ::fstat(fd, &now) == 0 && (now.st_mode & 07777) == mode;
 }
 
+// --- Keeping the bytes being replaced -------------------------------------------------------
+
+enum class Kept { kNone, kLinked, kCopied };
+
+// Copies the save's bytes, read through the held descriptor, into a new file at keep: written
+// beside it, flushed, and only then given its name, so that no half copy ever bears it.
+bool CopyOldBytes(int save, const struct stat& st, const std::string& keep) {
+  std::string name;
+  const int raw = posix::CreateLockedTemp(posix::ParentDir(keep), name);
+  if (raw < 0) return false;
+  Descriptor tmp(raw);
+  bool ok = ::fchmod(tmp.get(), 0600) == 0;
+  constexpr std::size_t kChunk = 64 * 1024;
+  std::vector<unsigned char> buffer(kChunk);
+  for (off_t at = 0; ok && at < st.st_size;) {
+    const auto n = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(kChunk), st.st_size - at));
+    ok = PReadAll(save, buffer.data(), n, at) && posix::WriteAll(tmp.get(), buffer.data(), n);
+    at += static_cast<off_t>(n);
+  }
+  ok = ok && SaveFileIo().fsync(tmp.get()) == 0;
+  ok = tmp.Close() && ok;
+  // A link, not a rename: an existing file of that name is never replaced.
+  ok = ok && ::link(name.c_str(), keep.c_str()) == 0;
+  ::unlink(name.c_str());
+  if (ok) posix::SyncParentDir(keep);
+  return ok;
+}
+
+// Gives the save, about to be replaced, the second name keep, where the old file then lives on
+// with exactly the old bytes and nothing to copy; where the file system allows no second name
+// there (another file system, a limit on links), a copy.
+Kept KeepOld(int save, const struct stat& st, const std::string& target, const std::string& keep) {
+  struct stat linked {};
+  if (::link(target.c_str(), keep.c_str()) == 0) {
+    // The name could have come to stand for another file since it was opened.
+    if (::lstat(keep.c_str(), &linked) == 0 && SameFile(linked, st)) return Kept::kLinked;
+    ::unlink(keep.c_str());
+    return Kept::kNone;
+  }
+  return CopyOldBytes(save, st, keep) ? Kept::kCopied : Kept::kNone;
+}
+
 // Writes the image into a new file beside the save and renames it over the save, so that a
 // write that fails (a full disk, an I/O error) leaves the save exactly as it was. nullopt when
 // the new file could not be what the save was (owner, mode, attributes), could not be made at
 // all, or the rename was refused (a sticky folder): then only an in-place write can do.
 std::optional<FileStatus> ReplaceByRename(int save, const struct stat& st, const std::string& target,
-                                          const unsigned char* data, std::size_t size) {
+                                          const unsigned char* data, std::size_t size,
+                                          const std::string& keepOldAt) {
   std::string name;
   const int raw = posix::CreateLockedTemp(posix::ParentDir(target), name);
   if (raw < 0) return std::nullopt;
@@ -202,13 +245,18 @@ std::optional<FileStatus> ReplaceByRename(int save, const struct stat& st, const
     ::unlink(name.c_str());
     return FileStatus::kWriteError;
   }
+  const Kept kept = keepOldAt.empty() ? Kept::kNone : KeepOld(save, st, target, keepOldAt);
   if (::rename(name.c_str(), target.c_str()) != 0) {
     ::unlink(name.c_str());
+    // A second name of a save that stays would take the next write in place, over the copy.
+    if (kept == Kept::kLinked) ::unlink(keepOldAt.c_str());
     return std::nullopt;
   }
   // The rename is the commit point: the new save is whole on the disk under its name. A folder
-  // that cannot be flushed leaves the entry to the file system, which writes it soon.
+  // that cannot be flushed leaves the entry to the file system, which writes it soon. The
+  // history's folder is flushed after the save's, whose flush has mostly done its work already.
   posix::SyncParentDir(target);
+  if (kept == Kept::kLinked) posix::SyncParentDir(keepOldAt);
   return FileStatus::kOk;
 }
 
@@ -318,7 +366,7 @@ FileStatus ReadWholeFile(const std::string& path, std::vector<unsigned char>& ou
 }
 
 FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, std::size_t size,
-                          const std::vector<std::string>& copiesOfOld) {
+                          const std::vector<std::string>& copiesOfOld, const std::string& keepOldAt) {
   struct stat pre {};
   if (::stat(path.c_str(), &pre) == 0 && !S_ISREG(pre.st_mode)) return FileStatus::kCannotCreate;
 
@@ -346,7 +394,7 @@ FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, st
   // A second name would keep the old bytes after a rename; it is written where it is.
   if (st.st_nlink == 1) {
     // The lock on the save is held until the new content has taken its place.
-    if (const auto replaced = ReplaceByRename(fd.get(), st, target, data, size)) {
+    if (const auto replaced = ReplaceByRename(fd.get(), st, target, data, size, keepOldAt)) {
       if (*replaced != FileStatus::kOk) unmake();
       return *replaced;
     }
@@ -354,7 +402,9 @@ FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, st
 
   // In place, the old bytes are gone once the first new one is written: only with a copy of
   // them on the disk. A file just made by this call holds nothing yet.
-  if (!created && !CoveredByACopy(fd.get(), st, copiesOfOld)) return FileStatus::kCannotCreate;
+  std::vector<std::string> covers = copiesOfOld;
+  if (!created && !keepOldAt.empty() && CopyOldBytes(fd.get(), st, keepOldAt)) covers.push_back(keepOldAt);
+  if (!created && !CoveredByACopy(fd.get(), st, covers)) return FileStatus::kCannotCreate;
   const FileStatus status = WriteInPlace(fd, st.st_size, data, size);
   if (status != FileStatus::kOk) {
     unmake();

@@ -67,6 +67,24 @@ std::optional<FileStatus> ReplaceWhole(const std::string& path, Handle& save,
   return FileStatus::kOk;
 }
 
+// Puts the bytes the save holds now, read through its held handle, into a new file at keep:
+// written beside it, flushed, and only then given its name (never one that exists), so that
+// no half copy ever bears it.
+bool KeepOldBytes(HANDLE save, const std::string& keep) {
+  std::vector<unsigned char> old;
+  bool noMemory = false;
+  if (!win32::ReadAllFrom(save, old, noMemory)) return false;
+  const std::optional<std::string> folder = win32::FolderOf(keep);
+  std::string tempName;
+  Handle temp(folder ? Opened(win32::CreateOwnTemp(*folder, tempName)) : Handle(INVALID_HANDLE_VALUE));
+  if (!temp.valid()) return false;
+  bool ok = win32::WriteAllTo(temp.get(), old.data(), old.size()) && SaveFileIo().flush(temp.get());
+  ok = temp.Close() && ok;
+  ok = ok && ::MoveFileExA(tempName.c_str(), keep.c_str(), MOVEFILE_WRITE_THROUGH);
+  if (!ok) ::DeleteFileA(tempName.c_str());
+  return ok;
+}
+
 // True when copy is a regular file other than the save itself holding exactly bytes, read while
 // nobody may write it.
 bool HoldsExactly(const std::string& copy, const BY_HANDLE_FILE_INFORMATION& save,
@@ -140,7 +158,7 @@ FileStatus ReadWholeFile(const std::string& path, std::vector<unsigned char>& ou
 }
 
 FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, std::size_t size,
-                          const std::vector<std::string>& copiesOfOld) {
+                          const std::vector<std::string>& copiesOfOld, const std::string& keepOldAt) {
   // Opened, not emptied, and without sharing: this fails for a read-only file and while another
   // program holds the file, before anything has been changed.
   Handle save(Opened(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -158,6 +176,9 @@ FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, st
   const std::optional<std::string> folder = win32::FolderOf(path);
   if (folder) win32::RemoveStaleTemps(*folder);
   if (created) return WriteNew(path, save, data, size);
+  // Windows has no cheaper way to keep the old bytes than to copy them, while the save is held.
+  std::vector<std::string> covers = copiesOfOld;
+  if (!keepOldAt.empty() && KeepOldBytes(save.get(), keepOldAt)) covers.push_back(keepOldAt);
   if (folder && MoveKeepsTheFile(path, info)) {
     std::string tempName;
     Handle temp(Opened(win32::CreateOwnTemp(*folder, tempName)));
@@ -170,7 +191,7 @@ FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, st
   }
   // More than one name, a link, or no file can be made beside it that is like it (no temp name
   // fits the path limit, a folder that takes no new file, attributes that cannot be set).
-  return WriteInPlace(save, info, copiesOfOld, data, size);
+  return WriteInPlace(save, info, covers, data, size);
 }
 
 bool IsRegularFile(const std::string& path) { return win32::KindOf(path) == win32::Kind::kFile; }

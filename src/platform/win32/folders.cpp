@@ -171,6 +171,12 @@ std::optional<std::uint64_t> RegularFileSize(const std::string& path) {
   return (std::uint64_t{info->nFileSizeHigh} << 32) | info->nFileSizeLow;
 }
 
+bool AreOneFile(const std::string& a, const std::string& b) {
+  const std::optional<BY_HANDLE_FILE_INFORMATION> ia = win32::FileInfo(a);
+  const std::optional<BY_HANDLE_FILE_INFORMATION> ib = win32::FileInfo(b);
+  return ia && ib && win32::SameFile(*ia, *ib);
+}
+
 std::optional<std::string> CanonicalPath(const std::string& path) {
   win32::Handle file(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -34,6 +34,7 @@
 #include "components/backup_history.h"
 #include "components/qevbkup.h"
 #include "components/qevfileio.h"
+#include "components/save_writer.h"
 #include "platform/file_access.h"
 #include "platform/posix/file_io_hooks.h"
 #include "support/image.h"
@@ -183,18 +184,22 @@ Writer StartWrite(const Scene& s, bool asNobody, const std::function<void()>& in
     if (asNobody && !DropToNobody()) ::_exit(90);
     if (inChild) inChild();
     TQevBackUpFile bk;
-    bk.OrgFileName = s.save;
-    const bool backedUp = bk.DoBackUp();
     BackupHistory history(s.HistoryRoot());
-    const std::string kept = history.Keep(s.save);
-    if (betweenCopiesAndWrite) betweenCopiesAndWrite();
     TQevFileDump image;
     image.FileName = s.save;
+    mirut::SaveWriter writer(image, bk, history);
+    const mirut::SaveWriter::Prepared prepared = writer.Prepare(s.save);
+    const bool backedUp = prepared.backedUp;
+    if (betweenCopiesAndWrite) betweenCopiesAndWrite();
     for (std::size_t i = 0; i < s.image.size(); ++i)
       image.SetDataAsUChar(static_cast<unsigned char>(s.image[i]), static_cast<int>(i));
-    if (backedUp) image.BackUpCopies.push_back(bk.BackUpFileName);
-    if (!kept.empty()) image.BackUpCopies.push_back(kept);
-    const bool written = image.WriteFile();
+    const bool written = writer.Write();
+    // The history's copy as it stands after the write: made before it, or kept by it.
+    std::string kept = prepared.historyCopy;
+    if (kept.empty() && !image.KeepOldAt.empty() && mirut::platform::IsRegularFile(image.KeepOldAt)) {
+      kept = image.KeepOldAt;
+    }
+    if (kept.empty() && image.BackUpCopies.size() > 1) kept = image.BackUpCopies.back();
     std::ostringstream msg;
     msg << backedUp << '\n' << kept << '\n' << written << '\n' << image.ErrMsg;
     const std::string text = msg.str();
