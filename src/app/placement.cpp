@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "forms/form.h"
+#include "platform/native_text.h"
 #include "platform/regstore.h"
 
 namespace mirut::app {
@@ -31,7 +32,8 @@ void SavePlacement(const forms::TForm& form, const std::string& key) {
       {"Top", form.Top()}, {"Left", form.Left()}, {"Width", form.Width()}, {"Height", form.Height()}};
   for (const auto& [name, value] : values) {
     if (!reg.WriteInteger(name, value)) {
-      throw ERegistryException(std::string("'") + name + "' の設定に失敗しました");
+      throw ERegistryException(std::string("'") + name +
+                               platform::NativeText("' の設定に失敗しました"));
     }
   }
 }

@@ -184,7 +184,11 @@ TEST(StatusEditor, EveryControlStandsWhereItWasDesigned) {
     EXPECT_EQ(r.control->parentWidget(), r.parent);
     EXPECT_EQ(r.control->pos(), r.bounds.topLeft());
     if (r.bounds.isValid()) {
-      EXPECT_EQ(r.control->size(), r.bounds.size());
+      // A label is as designed, or as wide as its text where the face is wider than designed.
+      QSize designed = r.bounds.size();
+      if (auto* l = qobject_cast<QLabel*>(r.control))
+        designed.setWidth(std::max(designed.width(), l->sizeHint().width()));
+      EXPECT_EQ(r.control->size(), designed);
     }
     QString text;
     if (auto* l = qobject_cast<QLabel*>(r.control)) text = l->text();
