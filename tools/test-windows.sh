@@ -106,4 +106,4 @@ run_app_tests() {
 echo "== app tests under Wine, windows platform, the host's Japanese fonts"
 run_app_tests ipa-fonts '*'
 echo "== layout under Wine with no Japanese font at all"
-run_app_tests no-japanese-fonts '*Designed*:*CutOff*' "$no_japanese_fonts"
+run_app_tests no-japanese-fonts 'Layout.*' "$no_japanese_fonts"

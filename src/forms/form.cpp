@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QScreen>
+#include <utility>
 
 #include "forms/application.h"
 #include "forms/fonts.h"
@@ -13,6 +14,12 @@ namespace mirut::forms {
 namespace {
 
 QMargins known_frame;  // learnt from the first window that was framed
+
+// The frame the windows were designed with (the classic Windows metrics at 96 DPI: a 4-pixel
+// sizing border, a 3-pixel dialog border, a 19-pixel caption): the designed outer bounds less
+// this frame are the client area that the controls were laid out in.
+constexpr QMargins kDesignedFrame(4, 23, 4, 4);
+constexpr QMargins kDesignedDialogFrame(3, 22, 3, 3);
 
 }  // namespace
 
@@ -33,7 +40,9 @@ TForm::TForm(QWidget* owner, const QRect& designedBounds, TPosition position, TB
     }
   }
   setPalette(pal);
-  SetBounds(designedBounds);
+  designed_client_ = designedBounds.size().shrunkBy(
+      border == TBorderStyle::bsDialog ? kDesignedDialogFrame : kDesignedFrame);
+  Apply(designedBounds);
 }
 
 TForm::~TForm() {
@@ -55,17 +64,28 @@ QMargins TForm::Frame() const {
 }
 
 QRect TForm::BoundsRect() const {
-  if (!isVisible()) return outer_;
+  if (!isVisible()) return Fit(outer_, Frame());
   if (isMinimized()) return normalGeometry().marginsAdded(Frame());
   return frameGeometry();
+}
+
+// While a window keeps its designed size, its client area is the designed one at least: where
+// the system's frame is wider than the designer's (a taller title bar, wider borders), the window
+// grows rather than cutting off its controls. A dialog border keeps its designed client exactly.
+QRect TForm::Fit(const QRect& outer, const QMargins& frame) const {
+  if (!designed_client_.isValid()) return outer;
+  QSize client = outer.size().shrunkBy(frame);
+  client = border_ == TBorderStyle::bsDialog ? designed_client_ : client.expandedTo(designed_client_);
+  return QRect(outer.topLeft(), client.grownBy(frame));
 }
 
 void TForm::Apply(const QRect& outer) {
   outer_ = outer;
   assumed_frame_ = Frame();
   const QMargins& m = assumed_frame_;
-  const QSize client(std::max(0, outer.width() - m.left() - m.right()),
-                     std::max(0, outer.height() - m.top() - m.bottom()));
+  const QRect fitted = Fit(outer, m);
+  const QSize client(std::max(0, fitted.width() - m.left() - m.right()),
+                     std::max(0, fitted.height() - m.top() - m.bottom()));
   if (border_ == TBorderStyle::bsDialog) {
     setFixedSize(client);
   } else {
@@ -74,7 +94,10 @@ void TForm::Apply(const QRect& outer) {
   move(outer.topLeft());  // a window's position is that of its frame
 }
 
-void TForm::SetBounds(const QRect& outer) { Apply(outer); }
+void TForm::SetBounds(const QRect& outer) {
+  designed_client_ = QSize();  // a size given is taken as it is
+  Apply(outer);
+}
 
 void TForm::SetLeft(int v) {
   QRect r = BoundsRect();
@@ -89,33 +112,38 @@ void TForm::SetTop(int v) {
 }
 
 void TForm::SetWidth(int v) {
+  designed_client_ = QSize();
   QRect r = BoundsRect();
   r.setWidth(v);
   Apply(r);
 }
 
 void TForm::SetHeight(int v) {
+  designed_client_ = QSize();
   QRect r = BoundsRect();
   r.setHeight(v);
   Apply(r);
 }
 
 void TForm::SetClientSize(const QSize& client) {
+  designed_client_ = client;
   const QMargins m = Frame();
   QRect r = BoundsRect();
   r.setSize(client.grownBy(m));
   Apply(r);
 }
 
-void TForm::Show() {
-  if (Position == TPosition::poScreenCenter) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      const QRect s = screen->geometry();
-      QRect r = BoundsRect();
-      r.moveTopLeft(QPoint(s.x() + (s.width() - r.width()) / 2, s.y() + (s.height() - r.height()) / 2));
-      Apply(r);
-    }
+QRect TForm::Centred(QRect r) {
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect s = screen->geometry();
+    r.moveTopLeft(QPoint(s.x() + (s.width() - r.width()) / 2, s.y() + (s.height() - r.height()) / 2));
   }
+  return r;
+}
+
+void TForm::Show() {
+  centre_once_framed_ = Position == TPosition::poScreenCenter;
+  if (centre_once_framed_) Apply(Centred(BoundsRect()));
   show();
 }
 
@@ -166,8 +194,10 @@ void TForm::MatchFrameOnceKnown() {
   if (!isVisible() || frameGeometry() == geometry()) return;
   const QMargins actual = Frame();
   known_frame = actual;
+  const bool centre = std::exchange(centre_once_framed_, false);
   if (actual == assumed_frame_ || isMaximized() || isMinimized() || isFullScreen()) return;
-  Apply(outer_);
+  // A window that grew to keep its client area is centred again at its real size.
+  Apply(centre ? Centred(Fit(outer_, actual)) : outer_);
 }
 
 }  // namespace mirut::forms

@@ -59,12 +59,16 @@ class TForm : public QWidget {
 
  private:
   QMargins Frame() const;
+  QRect Fit(const QRect& outer, const QMargins& frame) const;
+  static QRect Centred(QRect outer);
   void Apply(const QRect& outer);
   void MatchFrameOnceKnown();
 
   TBorderStyle border_;
   QRect outer_;             // the bounds last asked for
+  QSize designed_client_;   // while the designed size holds: the client area it stands for
   QMargins assumed_frame_;  // the frame the client size was computed with
+  bool centre_once_framed_ = false;  // shown centred, before the system framed it
   QEventLoop* loop_ = nullptr;
 };
 
