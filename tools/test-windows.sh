@@ -107,3 +107,8 @@ echo "== app tests under Wine, windows platform, the host's Japanese fonts"
 run_app_tests ipa-fonts '*'
 echo "== layout under Wine with no Japanese font at all"
 run_app_tests no-japanese-fonts 'Layout.*' "$no_japanese_fonts"
+
+echo "== the players' release for Windows"
+bash tools/package-windows.sh
+echo "== start-up check of the release under Wine"
+bash tools/startup-check-windows.sh dist/windows/mirut_e

@@ -3,6 +3,8 @@
 # removed, with every server started here, by wine_cleanup).
 
 wine_work=$(mktemp -d)
+wine_screen_width=1280
+wine_screen_height=1024
 wine_pids=()
 wine_prefixes=()
 
@@ -54,7 +56,7 @@ wine_copy_prefix() {
 wine_start_display() {
   local fifo="$wine_work/display.$BASHPID.$RANDOM" n
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${wine_screen_width}x${wine_screen_height}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   wine_display_pid=$!
   wine_pids+=("$wine_display_pid")
   read -r n <"$fifo"
