@@ -13,7 +13,7 @@ build=build-win64-release
 echo "== build the release for Windows"
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
   -DCMAKE_PREFIX_PATH="$qt" -DMIRUT_MINGW_STATIC=OFF -DCMAKE_BUILD_TYPE=Release \
-  -DMIRUT_BUILD_APP=ON -DMIRUT_BUILD_TESTS=OFF -DMIRUT_BUILD_BENCH=OFF -DMIRUT_WERROR=ON >/dev/null
+  -DMIRUT_BUILD_APP=ON -DMIRUT_BUILD_TESTS=OFF -DMIRUT_BUILD_BENCH=OFF -DMIRUT_WERROR=ON --no-warn-unused-cli >/dev/null
 cmake --build "$build" -j"$jobs" --target mirut_e
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 

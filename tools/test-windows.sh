@@ -14,7 +14,7 @@ qt=$(bash tools/qt-windows.sh)
 echo "== build the application and its tests for Windows"
 cmake -S . -B build-win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
   -DCMAKE_PREFIX_PATH="$qt" -DMIRUT_MINGW_STATIC=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMIRUT_BUILD_APP=ON -DMIRUT_BUILD_TESTS=ON -DMIRUT_BUILD_BENCH=OFF -DMIRUT_WERROR=ON >/dev/null
+  -DMIRUT_BUILD_APP=ON -DMIRUT_BUILD_TESTS=ON -DMIRUT_BUILD_BENCH=OFF -DMIRUT_WERROR=ON --no-warn-unused-cli >/dev/null
 cmake --build build-win64 -j"$jobs" --target app_tests
 
 . tools/wine-session.sh
