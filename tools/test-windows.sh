@@ -107,6 +107,7 @@ echo "== app tests under Wine, windows platform, the host's Japanese fonts"
 run_app_tests ipa-fonts '*'
 echo "== layout under Wine with no Japanese font at all"
 run_app_tests no-japanese-fonts 'Layout.*' "$no_japanese_fonts"
+unset FONTCONFIG_FILE
 
 echo "== the players' release for Windows"
 bash tools/package-windows.sh
