@@ -61,6 +61,10 @@ run_shard() {
     fi
     echo "$result $name $(( ($(date +%s%N) - started) / 1000000 )) ms" >"$results/$name.result"
   done
+  # The tests keep their placement below keys of their own: the program's key stays untouched.
+  if WINEPREFIX="$prefix" DISPLAY='' wine_env timeout 60 wine reg query 'HKLM\SOFTWARE\QEV' >/dev/null 2>&1; then
+    echo "failed the program's own key HKLM\\SOFTWARE\\QEV, which a test wrote" >"$results/shard-$i.result"
+  fi
 }
 
 # run_app_tests NAME FILTER [FONTCONFIG]: every test that FILTER selects, each in a process of
@@ -89,6 +93,11 @@ run_app_tests() {
   done
   wait
   local passed=0 failed=0 skipped=0 line
+  for line in "$results"/shard-*.result; do
+    [ -f "$line" ] || continue
+    failed=$((failed + 1))
+    echo "---- $(cut -d' ' -f2- "$line")"
+  done
   for t in "${names[@]}"; do
     line=$(cat "$results/$t.result" 2>/dev/null || echo "failed $t 0")
     case $line in
