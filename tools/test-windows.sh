@@ -46,7 +46,7 @@ run_shard() {
   wine_copy_prefix "$base" "$prefix"
   wine_start_display
   display=$wine_display
-  trap 'WINEPREFIX="$prefix" wine_env timeout 60 wineserver -k >/dev/null 2>&1; kill "$wine_display_pid" 2>/dev/null' EXIT
+  trap "WINEPREFIX='$prefix' wine_env timeout 60 wineserver -k >/dev/null 2>&1; kill $wine_display_pid 2>/dev/null" EXIT
   for (( t = i; t < ${#names[@]}; t += n )); do
     name=${names[$t]}
     log="$results/$name.log"
@@ -86,6 +86,7 @@ run_app_tests() {
     echo "no app test found under Wine ($name)" >&2
     return 1
   fi
+  [ "$shards" -le ${#names[@]} ] || shards=${#names[@]}
   local results="$wine_work/$name-results"
   mkdir -p "$results"
   for (( i = 0; i < shards; i++ )); do

@@ -19,7 +19,9 @@ wine_cleanup() {
   for p in "${wine_prefixes[@]}"; do
     WINEPREFIX="$p" TMPDIR="$wine_work/tmp" wineserver -k >/dev/null 2>&1 || true
   done
-  for pid in "${wine_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${wine_pids[@]}" $(cat "$wine_work/servers" 2>/dev/null); do
+    kill "$pid" 2>/dev/null || true
+  done
   rm -rf "$wine_work"
 }
 
@@ -59,6 +61,8 @@ wine_start_display() {
   Xvfb -displayfd 3 -screen 0 "${wine_screen_width}x${wine_screen_height}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   wine_display_pid=$!
   wine_pids+=("$wine_display_pid")
+  # Also where wine_cleanup finds it when this runs in a subshell of the script.
+  echo "$wine_display_pid" >>"$wine_work/servers"
   read -r n <"$fifo"
   rm -f "$fifo"
   wine_display=":$n"
