@@ -123,3 +123,4 @@ echo "== the players' release for Windows"
 bash tools/package-windows.sh
 echo "== start-up check of the release under Wine"
 bash tools/startup-check-windows.sh dist/windows/mirut_e
+echo "== the application for Windows checked in $SECONDS s"
