@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless:
 # the normal build, the same suite under AddressSanitizer and UndefinedBehaviorSanitizer,
-# the bounded fuzzing runs, and the core suite cross-built for Windows and run under Wine.
+# the bounded fuzzing runs, the core suite cross-built for Windows and run under Wine, and the
+# whole application built for Windows (Qt for Windows built once into the cache), its app tests
+# under Wine, the players' zip and a start-up check of it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,5 +35,8 @@ fi
 
 echo "== Win32 core tests under Wine"
 bash tools/test-win32.sh
+
+echo "== the application for Windows under Wine"
+bash tools/test-windows.sh
 
 echo "== all tests passed"

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <algorithm>
 #include <string_view>
 
 #include "app/placement.h"
@@ -44,7 +45,8 @@ static_assert(MaxOf("Edit2") == MaxOf("Edit1") && MaxOf("Edit3") == MaxOf("Edit1
 static_assert(MaxOf("Edit13") == MaxOf("Edit12"));
 
 
-// A label sized by its text, as the designer's labels size themselves, unless a size is given.
+// A label sized by its text, as the designer's labels size themselves, unless a size is given;
+// even then it grows as far as its text needs where the face is wider than the designed one.
 QLabel* NewLabel(QWidget* parent, const char* name, std::string_view text, QPoint at,
                  QSize size = {}, const QFont* font = nullptr) {
   auto* label = new QLabel(LayoutText(text), parent);
@@ -52,7 +54,8 @@ QLabel* NewLabel(QWidget* parent, const char* name, std::string_view text, QPoin
   if (font) label->setFont(*font);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->move(at);
-  label->resize(size.isValid() ? size : label->sizeHint());
+  const QSize fit = label->sizeHint();
+  label->resize(size.isValid() ? QSize(std::max(size.width(), fit.width()), size.height()) : fit);
   return label;
 }
 

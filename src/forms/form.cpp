@@ -9,6 +9,7 @@
 #include <QRegion>
 #include <QScreen>
 #include <algorithm>
+#include <utility>
 
 #include "forms/application.h"
 #include "forms/fonts.h"
@@ -37,6 +38,12 @@ qint64 Gap(const QRect& a, const QRect& b) {
   return dx * dx + dy * dy;
 }
 
+// The frame the windows were designed with (the classic Windows metrics at 96 DPI: a 4-pixel
+// sizing border, a 3-pixel dialog border, a 19-pixel caption): the designed outer bounds less
+// this frame are the client area that the controls were laid out in.
+constexpr QMargins kDesignedFrame(4, 23, 4, 4);
+constexpr QMargins kDesignedDialogFrame(3, 22, 3, 3);
+
 }  // namespace
 
 TForm::TForm(QWidget* owner, const QRect& designedBounds, TPosition position, TBorderStyle border)
@@ -56,7 +63,9 @@ TForm::TForm(QWidget* owner, const QRect& designedBounds, TPosition position, TB
     }
   }
   setPalette(pal);
-  SetBounds(designedBounds);
+  designed_client_ = designedBounds.size().shrunkBy(
+      border == TBorderStyle::bsDialog ? kDesignedDialogFrame : kDesignedFrame);
+  Apply(designedBounds);
 }
 
 TForm::~TForm() {
@@ -78,17 +87,28 @@ QMargins TForm::Frame() const {
 }
 
 QRect TForm::BoundsRect() const {
-  if (!isVisible()) return outer_;
+  if (!isVisible()) return Fit(outer_, Frame());
   if (isMinimized()) return normalGeometry().marginsAdded(Frame());
   return frameGeometry();
+}
+
+// While a window keeps its designed size, its client area is the designed one at least: where
+// the system's frame is wider than the designer's (a taller title bar, wider borders), the window
+// grows rather than cutting off its controls. A dialog border keeps its designed client exactly.
+QRect TForm::Fit(const QRect& outer, const QMargins& frame) const {
+  if (!designed_client_.isValid()) return outer;
+  QSize client = outer.size().shrunkBy(frame);
+  client = border_ == TBorderStyle::bsDialog ? designed_client_ : client.expandedTo(designed_client_);
+  return QRect(outer.topLeft(), client.grownBy(frame));
 }
 
 void TForm::Apply(const QRect& outer) {
   outer_ = outer;
   assumed_frame_ = Frame();
   const QMargins& m = assumed_frame_;
-  const QSize client(std::max(0, outer.width() - m.left() - m.right()),
-                     std::max(0, outer.height() - m.top() - m.bottom()));
+  const QRect fitted = Fit(outer, m);
+  const QSize client(std::max(0, fitted.width() - m.left() - m.right()),
+                     std::max(0, fitted.height() - m.top() - m.bottom()));
   if (border_ == TBorderStyle::bsDialog) {
     setFixedSize(client);
   } else {
@@ -98,12 +118,14 @@ void TForm::Apply(const QRect& outer) {
 }
 
 void TForm::SetOuter(qint64 left, qint64 top, qint64 width, qint64 height) {
-  designed_client_ = QSize();
   Apply(QRect(Within(left, -kExtent, kExtent), Within(top, -kExtent, kExtent), Within(width, 0, kExtent),
               Within(height, 0, kExtent)));
 }
 
-void TForm::SetBounds(const QRect& outer) { SetOuter(outer.x(), outer.y(), outer.width(), outer.height()); }
+void TForm::SetBounds(const QRect& outer) {
+  designed_client_ = QSize();  // a size given is taken as it is
+  SetOuter(outer.x(), outer.y(), outer.width(), outer.height());
+}
 
 void TForm::SetLeft(int v) {
   const QRect r = BoundsRect();
@@ -116,19 +138,22 @@ void TForm::SetTop(int v) {
 }
 
 void TForm::SetWidth(int v) {
+  designed_client_ = QSize();
   const QRect r = BoundsRect();
   SetOuter(r.x(), r.y(), v, r.height());
 }
 
 void TForm::SetHeight(int v) {
+  designed_client_ = QSize();
   const QRect r = BoundsRect();
   SetOuter(r.x(), r.y(), r.width(), v);
 }
 
 void TForm::SetClientSize(const QSize& client) {
   designed_client_ = client;
+  const QMargins m = Frame();
   QRect r = BoundsRect();
-  r.setSize(client.grownBy(Frame()));
+  r.setSize(client.grownBy(m));
   Apply(r);
 }
 
@@ -149,19 +174,22 @@ void TForm::FitToScreens() {
   }
   const int width = std::min(r.width(), best.width());
   const int height = std::min(r.height(), best.height());
+  if (width != r.width() || height != r.height()) designed_client_ = QSize();
   SetOuter(Within(r.x(), best.x(), qint64{best.x()} + best.width() - width),
            Within(r.y(), best.y(), qint64{best.y()} + best.height() - height), width, height);
 }
 
-void TForm::Show() {
-  if (Position == TPosition::poScreenCenter) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      const QRect s = screen->geometry();
-      QRect r = BoundsRect();
-      r.moveTopLeft(QPoint(s.x() + (s.width() - r.width()) / 2, s.y() + (s.height() - r.height()) / 2));
-      Apply(r);
-    }
+QRect TForm::Centred(QRect r) {
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect s = screen->geometry();
+    r.moveTopLeft(QPoint(s.x() + (s.width() - r.width()) / 2, s.y() + (s.height() - r.height()) / 2));
   }
+  return r;
+}
+
+void TForm::Show() {
+  centre_once_framed_ = Position == TPosition::poScreenCenter;
+  if (centre_once_framed_) Apply(Centred(BoundsRect()));
   show();
 }
 
@@ -207,22 +235,16 @@ void TForm::resizeEvent(QResizeEvent* event) {
 
 // A window manager adds its frame only after the window is shown. When it turns out other than
 // assumed, the client area is resized (and the window moved) once, so that the outer bounds are
-// the ones asked for; a window designed by its client area keeps that instead.
+// the ones asked for; a window that keeps its designed client area grows by the frame instead.
 void TForm::MatchFrameOnceKnown() {
   if (!isVisible() || frameGeometry() == geometry()) return;
+  const bool centre = std::exchange(centre_once_framed_, false);
   if (isMaximized() || isMinimized() || isFullScreen()) return;
   const QMargins actual = Frame();
   KnownFrameOf(border_) = actual;
   if (actual == assumed_frame_) return;
-  if (designed_client_.isValid()) {
-    const QSize grown = designed_client_.grownBy(actual);
-    // A centred window stays centred as it grows by its frame.
-    if (Position == TPosition::poScreenCenter) {
-      outer_.translate((outer_.width() - grown.width()) / 2, (outer_.height() - grown.height()) / 2);
-    }
-    outer_.setSize(grown);
-  }
-  Apply(outer_);
+  // A window that grew to keep its client area is centred again at its real size.
+  Apply(centre ? Centred(Fit(outer_, actual)) : outer_);
 }
 
 void TForm::keyPressEvent(QKeyEvent* event) {

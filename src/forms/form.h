@@ -64,6 +64,8 @@ class TForm : public QWidget {
 
  private:
   QMargins Frame() const;
+  QRect Fit(const QRect& outer, const QMargins& frame) const;
+  static QRect Centred(QRect outer);
   void Apply(const QRect& outer);
   // Bounds asked for from outside: any values, kept to what the window system can take.
   void SetOuter(qint64 left, qint64 top, qint64 width, qint64 height);
@@ -71,8 +73,9 @@ class TForm : public QWidget {
 
   TBorderStyle border_;
   QRect outer_;             // the bounds last asked for
+  QSize designed_client_;   // while the designed size holds: the client area it stands for
   QMargins assumed_frame_;  // the frame the client size was computed with
-  QSize designed_client_;   // valid while the window is sized by its client area
+  bool centre_once_framed_ = false;  // shown centred, before the system framed it
   QEventLoop* loop_ = nullptr;
 };
 

@@ -2,13 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "forms/file_dialog.h"
 #include "forms/help_viewer.h"
-#include "forms/japanese_file_dialog.h"
 
 namespace mirut::forms {
 namespace {
@@ -22,18 +20,6 @@ QMessageBox::Icon ToQt(MsgIcon icon) {
     case MsgIcon::None: break;
   }
   return QMessageBox::NoIcon;
-}
-
-// "description|pattern" pairs become Qt's "description (pattern)" lines.
-QString ToQtFilter(const QString& filter) {
-  const QStringList parts = filter.split(u'|');
-  QStringList lines;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(u';', u' ');
-    lines << parts[i] + QStringLiteral(" (") + patterns + u')';
-  }
-  return lines.join(QStringLiteral(";;"));
 }
 
 class RealUi final : public UiSeam {
@@ -55,17 +41,7 @@ class RealUi final : public UiSeam {
   }
 
   OpenFileResult OpenFile(QWidget* parent, const OpenFileRequest& r) override {
-    // Qt's own dialog: it matches the name patterns without regard to case on every platform,
-    // as players expect of "MIRUT*.DAT", and it has a field to type the name into.
-    QFileDialog dialog(parent);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(ToQtFilter(r.filter));
-    ShowInJapanese(dialog);
-    if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return {true, dialog.selectedFiles().constFirst()};
+    return ShowOpenFileDialog(parent, r);
   }
 
   void ShowHelp(QWidget* parent, const QString& helpFile, int context) override {

@@ -17,6 +17,7 @@
 
 #include "editors/Unit3.h"
 #include "forms/application.h"
+#include "platform/regstore.h"
 #include "support/fake_ui.h"
 #include "support/image.h"
 #include "support/temp_dir.h"
@@ -501,6 +502,8 @@ TEST(ItemEditor, HelpAboutAndBack) {
 
   e.Click(f.Button6);
   EXPECT_FALSE(f.isVisible());
-  const std::string store = test::ReadAll(e.home.ConfigDir() + "/mirut_e/registry.reg");
-  EXPECT_NE(store.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\QEV\\MIRUT_E\\UNIT3]"), std::string::npos);
+  // Closing saved the window's placement under its own key.
+  platform::Registry store;
+  ASSERT_TRUE(store.OpenKey("SOFTWARE\\QEV\\MIRUT_E\\UNIT3", false));
+  EXPECT_EQ(store.ReadInteger("Width"), f.Width());
 }
