@@ -49,7 +49,7 @@ run_shard() {
   trap "WINEPREFIX='$prefix' wine_env timeout 60 wineserver -k >/dev/null 2>&1; kill $wine_display_pid 2>/dev/null" EXIT
   for (( t = i; t < ${#names[@]}; t += n )); do
     name=${names[$t]}
-    log="$results/$name.log"
+    log="$results/${name//\//_}.log"
     started=$(date +%s%N)
     rc=0
     wine_timeout=180 wine_qt "$prefix" "$display" "$tests_dir" app_tests.exe "--gtest_filter=$name" \
@@ -59,7 +59,7 @@ run_shard() {
     else
       result=failed
     fi
-    echo "$result $name $(( ($(date +%s%N) - started) / 1000000 )) ms" >"$results/$name.result"
+    echo "$result $name $(( ($(date +%s%N) - started) / 1000000 )) ms" >"$results/${name//\//_}.result"
   done
   # The tests keep their placement below keys of their own: the program's key stays untouched.
   if WINEPREFIX="$prefix" DISPLAY='' wine_env timeout 60 wine reg query 'HKLM\SOFTWARE\QEV' >/dev/null 2>&1; then
@@ -100,13 +100,13 @@ run_app_tests() {
     echo "---- $(cut -d' ' -f2- "$line")"
   done
   for t in "${names[@]}"; do
-    line=$(cat "$results/$t.result" 2>/dev/null || echo "failed $t 0")
+    line=$(cat "$results/${t//\//_}.result" 2>/dev/null || echo "failed $t 0")
     case $line in
       passed*) passed=$((passed + 1)) ;;
       skipped*) skipped=$((skipped + 1)) ;;
       *) failed=$((failed + 1))
          echo "---- $t ($name) failed:"
-         grep -v 'FS volume label and serial are not available' "$results/$t.log" | tr -d '\r' || true ;;
+         grep -v 'FS volume label and serial are not available' "$results/${t//\//_}.log" | tr -d '\r' || true ;;
     esac
   done
   echo "app tests under Wine ($name): $passed passed, $failed failed, $skipped skipped"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "components/pathsplit.h"
+#include "platform/file_access.h"
 #include "platform/folders.h"
 #include "platform/native_text.h"
 #include "support/image.h"
@@ -16,6 +17,8 @@
 
 using mirut::BackupHistory;
 using mirut::platform::CanonicalPath;
+using mirut::platform::FileStatus;
+using mirut::platform::WriteWholeFile;
 using mirut::platform::ListFolder;
 using mirut::platform::NativeText;
 using mirut::platform::PathSeparator;
@@ -238,4 +241,37 @@ TEST(BackupHistory, NothingToCopyOrNowhereToPutItIsAMessage) {
 TEST(BackupHistory, LivesInTheUsersDataFolder) {
   mirut::test::IsolatedHome home;
   EXPECT_EQ(BackupHistory().Root(), home.DataDir() + Sep() + "mirut_e" + Sep() + "backups");
+}
+
+// A write that keeps the old bytes itself, where the plan says: the copy holds exactly what the
+// write replaced, is the first one, and a name that is taken already is never written over.
+TEST(BackupHistory, AWriteKeepsWhatItReplacesWhereThePlanSays) {
+  Fixture f;
+  const std::string before = PatternBytes(9642), after = PatternBytes(9700).substr(58);
+  WriteAll(f.save, before);
+  const BackupHistory::Planned planned = f.history.PlanCopy(f.save);
+  ASSERT_FALSE(planned.keepAt.empty()) << f.history.ErrMsg;
+  EXPECT_TRUE(planned.existing.empty());
+  const auto* bytes = reinterpret_cast<const unsigned char*>(after.data());
+  ASSERT_EQ(WriteWholeFile(f.save, bytes, after.size(), {}, planned.keepAt), FileStatus::kOk);
+  EXPECT_EQ(ReadAll(f.save), after);
+  EXPECT_EQ(ReadAll(planned.keepAt), before);
+  const auto copies = f.history.List(f.save);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_TRUE(copies[0].first);
+
+  // The newest copy holds what the save holds now: nothing new to keep.
+  const std::string kept = f.history.Keep(f.save);
+  const BackupHistory::Planned again = f.history.PlanCopy(f.save);
+  EXPECT_TRUE(again.keepAt.empty());
+  EXPECT_EQ(again.existing, kept);
+
+  // Someone's file under the planned name stays as it is; the write goes on without the copy.
+  WriteAll(f.save, before);
+  const BackupHistory::Planned taken = f.history.PlanCopy(f.save);
+  ASSERT_FALSE(taken.keepAt.empty());
+  WriteAll(taken.keepAt, "not a copy");
+  EXPECT_EQ(WriteWholeFile(f.save, bytes, after.size(), {}, taken.keepAt), FileStatus::kOk);
+  EXPECT_EQ(ReadAll(taken.keepAt), "not a copy");
+  EXPECT_EQ(ReadAll(f.save), after);
 }
