@@ -54,8 +54,10 @@ run_shard() {
     rc=0
     wine_timeout=180 wine_qt "$prefix" "$display" "$tests_dir" app_tests.exe "--gtest_filter=$name" \
       >"$log" 2>&1 || rc=$?
-    if [ "$rc" -eq 0 ] && grep -q '^\[  PASSED  \] 1 test' "$log"; then
-      if grep -q '^\[  SKIPPED \] 1 test' "$log"; then result=skipped; else result=passed; fi
+    if [ "$rc" -eq 0 ] && grep -q '^\[  SKIPPED \] 1 test' "$log"; then
+      result=skipped
+    elif [ "$rc" -eq 0 ] && grep -q '^\[  PASSED  \] 1 test' "$log"; then
+      result=passed
     else
       result=failed
     fi

@@ -158,9 +158,13 @@ void TForm::SetClientSize(const QSize& client) {
 }
 
 void TForm::FitToScreens() {
+  // A system may keep a window larger than asked (Windows: no narrower than its caption's
+  // buttons), which it shows only once the window is; then the fit is made again.
+  fit_when_shown_ = !isVisible();
   const QList<QScreen*> screens = QGuiApplication::screens();
   if (screens.isEmpty()) return;
   const QRect r = BoundsRect();
+  fitted_ = r.size();
   QRegion available;
   for (const QScreen* s : screens) available += s->availableGeometry();
   if (QRegion(r).subtracted(available).isEmpty()) return;
@@ -175,6 +179,7 @@ void TForm::FitToScreens() {
   const int width = std::min(r.width(), best.width());
   const int height = std::min(r.height(), best.height());
   if (width != r.width() || height != r.height()) designed_client_ = QSize();
+  fitted_ = QSize(width, height);
   SetOuter(Within(r.x(), best.x(), qint64{best.x()} + best.width() - width),
            Within(r.y(), best.y(), qint64{best.y()} + best.height() - height), width, height);
 }
@@ -221,6 +226,11 @@ void TForm::closeEvent(QCloseEvent* event) {
 void TForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   MatchFrameOnceKnown();
+  // Only a window the system made larger than fitted needs the fit again.
+  if (std::exchange(fit_when_shown_, false)) {
+    const QSize shown = BoundsRect().size();
+    if (shown.width() > fitted_.width() || shown.height() > fitted_.height()) FitToScreens();
+  }
 }
 
 void TForm::moveEvent(QMoveEvent* event) {

@@ -76,6 +76,8 @@ class TForm : public QWidget {
   QSize designed_client_;   // while the designed size holds: the client area it stands for
   QMargins assumed_frame_;  // the frame the client size was computed with
   bool centre_once_framed_ = false;  // shown centred, before the system framed it
+  bool fit_when_shown_ = false;      // fitted to the screens: again at the size the system gives
+  QSize fitted_;                     // the size that fit left it
   QEventLoop* loop_ = nullptr;
 };
 

@@ -100,13 +100,15 @@ TEST(Placement, StoredBoundsBeyondTheScreensBringTheWindowOntoOne) {
     const char* what;
     std::int32_t top, left, width, height;
     QRect shown;  // invalid: anywhere on the screen
+    bool topRight = false;  // against the top and right edges of the screen
   } cases[] = {
       {"the largest values", kMin, kMax, kMax, kMax, s},
       {"the smallest place, sizes beyond any screen", kMax, kMin, 40000, 40000, s},
       {"negative sizes", 100, 100, kMin, -1, {}},
       {"off the bottom right", 1500 + s.bottom(), 2000 + s.right(), 297, 179,
        {s.right() + 1 - 297, s.bottom() + 1 - 179, 297, 179}},
-      {"far off the top right", -10000, 10000, 30, 40, {s.right() + 1 - 30, s.top(), 30, 40}},
+      // Its place only: a system may keep a framed window wider than 30 (Windows does).
+      {"far off the top right", -10000, 10000, 30, 40, {}, true},
       {"half across the left edge", 100, s.left() - 150, 297, 179, {s.left(), 100, 297, 179}},
       {"larger than the screen", s.top(), s.left(), s.width() + 200, s.height() + 100, s},
       {"the whole screen", s.top(), s.left(), s.width(), s.height(), s},
@@ -123,6 +125,11 @@ TEST(Placement, StoredBoundsBeyondTheScreensBringTheWindowOntoOne) {
       const QRect shown = form->BoundsRect();
       if (c.shown.isValid()) {
         EXPECT_EQ(shown, c.shown);
+      }
+      if (c.topRight) {
+        EXPECT_EQ(shown.top(), s.top());
+        EXPECT_EQ(shown.right(), s.right());
+        EXPECT_EQ(shown.height(), 40);
       }
       EXPECT_TRUE(s.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
       form->close();
