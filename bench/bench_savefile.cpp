@@ -25,7 +25,8 @@
 #include "components/qevfileio.h"
 #include "components/save_writer.h"
 #include "platform/posix/durable_write.h"
-#include "savefile/fieldtext.h"
+#include "savefile/field_access.h"
+#include "text/fieldtext.h"
 #include "savefile/layout.h"
 
 namespace {

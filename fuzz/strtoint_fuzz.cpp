@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "savefile/fieldtext.h"
+#include "text/fieldtext.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
-#include "app/placement.h"
+#include "placement/placement.h"
 #include "forms/application.h"
 #include "forms/fonts.h"
 
@@ -93,7 +93,7 @@ TfrmAboutMan::~TfrmAboutMan() {
 }
 
 void TfrmAboutMan::FormCreate() {
-  app::RestorePlacement(*this, app::kAboutKey);
+  placement::RestorePlacement(*this, placement::kAboutKey);
   scroll_.Restart();
   forms::TCanvas& canvas = pbxView->Canvas();
   const QFont memo = Memo1->font();
@@ -122,10 +122,10 @@ void TfrmAboutMan::Timer1Timer() {
   for (QTextBlock line = lines->begin(); line.isValid(); line = line.next(), ++i) {
     const QString text = line.text();
     canvas.FontColor = QColor(128, 128, 128);
-    const CreditScroll::Spot shadow = scroll_.Shadow(i);
+    const credits::CreditScroll::Spot shadow = scroll_.Shadow(i);
     canvas.TextOut(shadow.x, shadow.y, text);
     canvas.FontColor = Qt::black;
-    const CreditScroll::Spot spot = scroll_.Text(i);
+    const credits::CreditScroll::Spot spot = scroll_.Text(i);
     canvas.TextOut(spot.x, spot.y, text);
   }
   scroll_.Tick();
@@ -142,6 +142,6 @@ void TfrmAboutMan::keyPressEvent(QKeyEvent* event) {
   forms::TForm::keyPressEvent(event);
 }
 
-void TfrmAboutMan::FormClose() { app::SavePlacement(*this, app::kAboutKey); }
+void TfrmAboutMan::FormClose() { placement::SavePlacement(*this, placement::kAboutKey); }
 
 }  // namespace mirut::about

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "forms/controls.h"
-#include "about/credit_scroll.h"
+#include "credits/credit_scroll.h"
 #include "forms/form.h"
 
 class QLabel;
@@ -32,7 +32,7 @@ class TfrmAboutMan : public forms::TForm {
   void Timer1Timer();
   void Button1Click();
 
-  const CreditScroll& Scroll() const { return scroll_; }
+  const credits::CreditScroll& Scroll() const { return scroll_; }
 
  protected:
   void FormCreate() override;
@@ -41,7 +41,7 @@ class TfrmAboutMan : public forms::TForm {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  CreditScroll scroll_;
+  credits::CreditScroll scroll_;
 };
 
 // The About box while it is open.

@@ -1,12 +1,10 @@
 #include "app/Unit1.h"
 
-#include <QButtonGroup>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QPushButton>
-#include <QRadioButton>
 
-#include "app/placement.h"
+#include "placement/placement.h"
 #include "editors/Unit2.h"
 #include "editors/Unit3.h"
 #include "forms/application.h"
@@ -21,55 +19,12 @@ TForm1* Form1 = nullptr;
 using forms::Face;
 using forms::UiFont;
 
-TRadioGroup::TRadioGroup(QWidget* parent, const QString& caption, const QStringList& items)
-    : QWidget(parent), box_(forms::NewGroupBox(caption, this)), group_(new QButtonGroup(this)) {
-  group_->setExclusive(true);
-  for (int i = 0; i < items.size(); ++i) {
-    auto* b = new QRadioButton(items[i], box_);
-    group_->addButton(b, i);
-    items_ << b;
-  }
-  setFocusProxy(items_.isEmpty() ? nullptr : items_.first());
-}
-
-int TRadioGroup::ItemIndex() const { return group_->checkedId(); }
-
-void TRadioGroup::SetItemIndex(int index) {
-  if (index >= 0 && index < items_.size()) {
-    static_cast<QRadioButton*>(items_[index])->setChecked(true);
-  } else if (QAbstractButton* b = group_->checkedButton()) {
-    group_->setExclusive(false);  // an exclusive group cannot otherwise go back to none
-    b->setChecked(false);
-    group_->setExclusive(true);
-  }
-}
-
-QWidget* TRadioGroup::Item(int index) const { return items_.value(index); }
-
-void TRadioGroup::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  Arrange();
-}
-
-// Items share the height below the caption evenly, in one column, as the designer lays them out.
-void TRadioGroup::Arrange() {
-  box_->setGeometry(rect());
-  if (items_.isEmpty()) return;
-  const int text = QFontMetrics(font()).height();
-  const int room = height() - text - 5;
-  const int itemHeight = room / static_cast<int>(items_.size());
-  const int top = text + 1 + (room % static_cast<int>(items_.size())) / 2;
-  for (int i = 0; i < items_.size(); ++i) {
-    items_[i]->setGeometry(8, top + i * itemHeight, width() - 10, itemHeight);
-  }
-}
-
 TForm1::TForm1()
     : forms::TForm(nullptr, QRect(34, 430, 297, 179), forms::TPosition::poScreenCenter) {
   setWindowTitle(QStringLiteral("ミルタリア"));
   const QFont controls = UiFont(Face::PGothic, 15, true);
 
-  RadioGroup1 = new TRadioGroup(this, QStringLiteral("選択"),
+  RadioGroup1 = new forms::TRadioGroup(this, QStringLiteral("選択"),
                                 {QStringLiteral("ステータス変更"), QStringLiteral("アイテム数変更")});
   RadioGroup1->setFont(controls);
   RadioGroup1->setGeometry(16, 8, 257, 89);
@@ -97,9 +52,9 @@ TForm1::~TForm1() {
   if (Form1 == this) Form1 = nullptr;
 }
 
-void TForm1::FormCreate() { RestorePlacement(*this, kUnit1Key); }
+void TForm1::FormCreate() { placement::RestorePlacement(*this, placement::kUnit1Key); }
 
-void TForm1::FormClose() { SavePlacement(*this, kUnit1Key); }
+void TForm1::FormClose() { placement::SavePlacement(*this, placement::kUnit1Key); }
 
 void TForm1::Button1Click() {
   switch (RadioGroup1->ItemIndex()) {

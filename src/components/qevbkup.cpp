@@ -3,7 +3,7 @@
 #include "components/pathsplit.h"
 #include "platform/file_copy.h"
 #include "platform/native_text.h"
-#include "savefile/fieldtext.h"  // the same trim as the field texts
+#include "text/fieldtext.h"  // the same trim as the field texts
 
 namespace mirut {
 

@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <string_view>
 
-#include "app/placement.h"
+#include "placement/placement.h"
 #include "forms/application.h"
 #include "forms/exit_watch.h"
 #include "forms/fonts.h"
 #include "forms/tab_control.h"
-#include "savefile/fieldtext.h"
+#include "savefile/field_access.h"
 
 namespace mirut::editors {
 
@@ -217,7 +217,7 @@ TForm2::TForm2(QWidget* owner) : TSaveEditor(owner, QRect(29, 517, 458, 465)) {
 }
 
 void TForm2::FormCreate() {
-  app::RestorePlacement(*this, app::kUnit2Key);
+  placement::RestorePlacement(*this, placement::kUnit2Key);
   TabControl1->hide();
   Panel1->hide();
   Panel2->hide();
@@ -227,7 +227,7 @@ void TForm2::FormCreate() {
   currentTab_ = 0;
 }
 
-void TForm2::FormClose() { app::SavePlacement(*this, app::kUnit2Key); }
+void TForm2::FormClose() { placement::SavePlacement(*this, placement::kUnit2Key); }
 
 bool TForm2::SelectBlock(int tab) {
   if (tab < 0 || tab >= static_cast<int>(layout::kCharacters.size())) return false;

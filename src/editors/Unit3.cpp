@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <span>
 
-#include "app/placement.h"
+#include "placement/placement.h"
 #include "forms/application.h"
 #include "forms/controls.h"
 #include "forms/exit_watch.h"
 #include "forms/fonts.h"
-#include "savefile/fieldtext.h"
+#include "savefile/field_access.h"
 #include "savefile/layout.h"
 
 namespace mirut::editors {
@@ -198,12 +198,12 @@ TForm3::TForm3(QWidget* owner)
 }
 
 void TForm3::FormCreate() {
-  app::RestorePlacement(*this, app::kUnit3Key);
+  placement::RestorePlacement(*this, placement::kUnit3Key);
   for (QFrame* page : {TabControl1, TabControl2, TabControl3, TabControl4}) page->hide();
   for (QPushButton* b : {Button2, Button3, Button7, Button8, Button9, Button10}) b->setEnabled(false);
 }
 
-void TForm3::FormClose() { app::SavePlacement(*this, app::kUnit3Key); }
+void TForm3::FormClose() { placement::SavePlacement(*this, placement::kUnit3Key); }
 
 void TForm3::GetData(int /*tab*/) {
   const auto fields = BoundFields();

@@ -15,7 +15,7 @@
 #include "forms/fonts.h"
 #include "forms/ui_seam.h"
 #include "platform/file_access.h"
-#include "savefile/fieldtext.h"
+#include "text/fieldtext.h"
 
 namespace mirut::editors {
 
@@ -111,10 +111,6 @@ void TSaveEditor::WriteBack(const std::function<void()>& storeFields) {
 void TSaveEditor::ShowHelpTopic() { forms::Application->HelpContext(1); }
 
 void TSaveEditor::ShowAbout() { forms::ShowModalAndDestroy(about::frmAboutMan, this); }
-
-void TSaveEditor::CheckRangeOnExit(QLineEdit* field, std::int32_t max) {
-  forms::OnExit(field, [field, max] { CheckRange(field, max); });
-}
 
 void TSaveEditor::CheckRange(QLineEdit* field, std::int32_t max) {
   const RangeCheck check = CheckFieldRange(ToCore(field->text()), max);

@@ -48,10 +48,8 @@ class TSaveEditor : public forms::TForm {
   // "Ａｂｏｕｔ．．．"
   void ShowAbout();
 
-  // Leaving the field checks that its value lies within 0 ... max; outside, the message says
-  // so and the field becomes "0". A text that is not an integer is reported and kept.
-  void CheckRangeOnExit(QLineEdit* field, std::int32_t max);
-  // The check itself, for a window whose exit handlers are its own methods.
+  // Leaving a field checks that its value lies within 0 ... max; outside, the message says so
+  // and the field becomes "0". A text that is not an integer is reported and kept.
   static void CheckRange(QLineEdit* field, std::int32_t max);
 
   // The field-text rule: decimal text of the value (4-byte fields signed), and back.

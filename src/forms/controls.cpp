@@ -1,9 +1,12 @@
 #include "forms/controls.h"
 
+#include <QButtonGroup>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QRadioButton>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -114,6 +117,49 @@ void TImage::UpdateOpacity() {
   const bool covers = !picture_.isNull() && !picture_.hasAlphaChannel() && picture_.width() >= width() &&
                       picture_.height() >= height();
   setAttribute(Qt::WA_OpaquePaintEvent, covers);
+}
+
+TRadioGroup::TRadioGroup(QWidget* parent, const QString& caption, const QStringList& items)
+    : QWidget(parent), box_(NewGroupBox(caption, this)), group_(new QButtonGroup(this)) {
+  group_->setExclusive(true);
+  for (int i = 0; i < items.size(); ++i) {
+    auto* b = new QRadioButton(items[i], box_);
+    group_->addButton(b, i);
+    items_ << b;
+  }
+  setFocusProxy(items_.isEmpty() ? nullptr : items_.first());
+}
+
+int TRadioGroup::ItemIndex() const { return group_->checkedId(); }
+
+void TRadioGroup::SetItemIndex(int index) {
+  if (index >= 0 && index < items_.size()) {
+    static_cast<QRadioButton*>(items_[index])->setChecked(true);
+  } else if (QAbstractButton* b = group_->checkedButton()) {
+    group_->setExclusive(false);  // an exclusive group cannot otherwise go back to none
+    b->setChecked(false);
+    group_->setExclusive(true);
+  }
+}
+
+QWidget* TRadioGroup::Item(int index) const { return items_.value(index); }
+
+void TRadioGroup::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Arrange();
+}
+
+// Items share the height below the caption evenly, in one column, as the designer lays them out.
+void TRadioGroup::Arrange() {
+  box_->setGeometry(rect());
+  if (items_.isEmpty()) return;
+  const int text = QFontMetrics(font()).height();
+  const int room = height() - text - 5;
+  const int itemHeight = room / static_cast<int>(items_.size());
+  const int top = text + 1 + (room % static_cast<int>(items_.size())) / 2;
+  for (int i = 0; i < items_.size(); ++i) {
+    items_[i]->setGeometry(8, top + i * itemHeight, width() - 10, itemHeight);
+  }
 }
 
 }  // namespace mirut::forms

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QWidget>
 
+class QButtonGroup;
 class QGroupBox;
 
 namespace mirut::forms {
@@ -12,6 +13,24 @@ namespace mirut::forms {
 // A group box framed as the designer frames it: an etched line with the caption set into its
 // top edge, rather than the caption standing above the frame.
 QGroupBox* NewGroupBox(const QString& caption, QWidget* parent);
+
+// A radio group: a framed caption with items, of which at most one is selected; none (-1) at start.
+class TRadioGroup : public QWidget {
+ public:
+  TRadioGroup(QWidget* parent, const QString& caption, const QStringList& items);
+  int ItemIndex() const;
+  void SetItemIndex(int index);
+  QWidget* Item(int index) const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Arrange();
+  QGroupBox* box_;
+  QButtonGroup* group_;
+  QList<QWidget*> items_;
+};
 
 enum class TPanelBevel { bvNone, bvLowered, bvRaised };
 
@@ -45,7 +64,6 @@ class TCanvas {
   // A clear brush also makes text transparent, as selecting it into the device context does.
   void SetBrushStyle(TBrushStyle style);
   void SetBkMode(TBkMode mode) { bk_ = mode; }
-  TBkMode BkMode() const { return bk_; }
 
   void CopyRect(const QRect& dest, const QImage& source, const QRect& sourceRect);
   void TextOut(int x, int y, const QString& text);

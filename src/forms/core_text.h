@@ -1,27 +1,24 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <string>
+#include <string_view>
+
+#include "platform/native_text.h"
 
 namespace mirut::forms {
 
-// The core speaks the system's narrow encoding: UTF-8 on POSIX, the ANSI code page on Windows
-// (where the path split reads double-byte characters of that code page). Every string that
+// The core speaks the system's narrow encoding (platform/native_text.h); every string that
 // crosses between the windows and the core goes through these two.
 inline std::string ToCore(const QString& text) {
-#ifdef _WIN32
-  return text.toLocal8Bit().toStdString();
-#else
-  return text.toStdString();
-#endif
+  const QByteArray utf8 = text.toUtf8();
+  return platform::NativeText(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
 inline QString FromCore(const std::string& text) {
-#ifdef _WIN32
-  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-#else
-  return QString::fromStdString(text);
-#endif
+  const std::string utf8 = platform::Utf8Text(text);
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 }  // namespace mirut::forms

@@ -72,8 +72,6 @@ TForm::~TForm() {
   if (loop_) loop_->quit();
 }
 
-QMargins TForm::KnownFrame(TBorderStyle border) { return KnownFrameOf(border); }
-
 QMargins TForm::Frame() const {
   if (isVisible()) {
     const QRect f = frameGeometry();

@@ -46,8 +46,6 @@ class TForm : public QWidget {
   int ShowModal();
   void Close();
 
-  // The frame of this program's windows of a border style, once a window manager has told it.
-  static QMargins KnownFrame(TBorderStyle border);
 
  protected:
   virtual void FormCreate() {}

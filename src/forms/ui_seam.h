@@ -16,7 +16,7 @@ enum : unsigned {
   MB_ICONINFORMATION = 0x40,
   MB_DEFBUTTON2 = 0x100,  // the second button (No of MB_YESNO) is the one Enter presses
 };
-enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+enum : int { IDOK = 1, IDYES = 6, IDNO = 7 };
 
 enum class MsgIcon { None, Stop, Question, Warning, Information };
 enum class MsgButtons { Ok, YesNo };

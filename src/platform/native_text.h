@@ -12,4 +12,7 @@ namespace mirut::platform {
 // Characters the code page lacks come out as its default character.
 std::string NativeText(std::string_view utf8);
 
+// The other way: a string of the core (a message, a path) in UTF-8, as the windows show it.
+std::string Utf8Text(std::string_view native);
+
 }  // namespace mirut::platform

@@ -15,7 +15,7 @@
 #include <map>
 
 #include "about/Aboutman.h"
-#include "app/placement.h"
+#include "placement/placement.h"
 #include "platform/regstore.h"
 #include "support/fake_ui.h"
 #include "support/temp_dir.h"
@@ -313,7 +313,7 @@ TEST(AboutBox, ReopeningRestartsTheCreditsWhereTheWindowWasLeft) {
     box.Button1Click();
   });
   platform::Registry reg;
-  ASSERT_TRUE(reg.OpenKey(app::kAboutKey, false));
+  ASSERT_TRUE(reg.OpenKey(placement::kAboutKey, false));
   EXPECT_EQ(reg.ReadInteger("Left"), 100);
   EXPECT_EQ(reg.ReadInteger("Top"), 120);
   EXPECT_EQ(reg.ReadInteger("Width"), 344);

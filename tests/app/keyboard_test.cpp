@@ -13,7 +13,7 @@
 
 #include "about/Aboutman.h"
 #include "app/Unit1.h"
-#include "app/placement.h"
+#include "placement/placement.h"
 #include "editors/Unit2.h"
 #include "editors/Unit3.h"
 #include "forms/application.h"
@@ -139,7 +139,7 @@ TEST(Keyboard, TheAboutBoxClosesOnEnterOnOkAndOnEsc) {
     QTest::keyClick(box.Button1, key);
     EXPECT_FALSE(box.isVisible()) << key;
     platform::Registry reg;
-    EXPECT_TRUE(reg.OpenKey(app::kAboutKey, false)) << key;
+    EXPECT_TRUE(reg.OpenKey(placement::kAboutKey, false)) << key;
   }
 }
 

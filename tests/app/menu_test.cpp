@@ -9,6 +9,7 @@
 #include "editors/Unit2.h"
 #include "editors/Unit3.h"
 #include "forms/application.h"
+#include "forms/controls.h"
 #include "support/fake_ui.h"
 #include "support/temp_dir.h"
 

@@ -12,7 +12,7 @@
 
 #include "about/Aboutman.h"
 #include "app/Unit1.h"
-#include "app/placement.h"
+#include "placement/placement.h"
 #include "editors/Unit2.h"
 #include "editors/Unit3.h"
 #include "forms/application.h"
@@ -30,10 +30,10 @@ struct Window {
 };
 
 const Window kWindows[] = {
-    {app::kUnit1Key, [] { return std::make_unique<app::TForm1>(); }},
-    {app::kUnit2Key, [] { return std::make_unique<editors::TForm2>(nullptr); }},
-    {app::kUnit3Key, [] { return std::make_unique<editors::TForm3>(nullptr); }},
-    {app::kAboutKey, [] { return std::make_unique<about::TfrmAboutMan>(nullptr); }},
+    {placement::kUnit1Key, [] { return std::make_unique<app::TForm1>(); }},
+    {placement::kUnit2Key, [] { return std::make_unique<editors::TForm2>(nullptr); }},
+    {placement::kUnit3Key, [] { return std::make_unique<editors::TForm3>(nullptr); }},
+    {placement::kAboutKey, [] { return std::make_unique<about::TfrmAboutMan>(nullptr); }},
 };
 
 void Store(const char* key, std::int32_t top, std::int32_t left, std::int32_t width, std::int32_t height) {
@@ -62,10 +62,10 @@ TEST(Placement, EachWindowRestoresFromAndSavesToItsOwnKey) {
     const char* key;
     QRect bounds;
   } stored[] = {
-      {app::kUnit1Key, {10, 20, 300, 200}},
-      {app::kUnit2Key, {30, 40, 460, 470}},
-      {app::kUnit3Key, {50, 60, 700, 450}},
-      {app::kAboutKey, {70, 80, 350, 330}},
+      {placement::kUnit1Key, {10, 20, 300, 200}},
+      {placement::kUnit2Key, {30, 40, 460, 470}},
+      {placement::kUnit3Key, {50, 60, 700, 450}},
+      {placement::kAboutKey, {70, 80, 350, 330}},
   };
   for (const Window& w : kWindows) {
     SCOPED_TRACE(w.key);

@@ -9,7 +9,7 @@
 #include <QTextBrowser>
 
 #include "app/Unit1.h"
-#include "app/placement.h"
+#include "placement/placement.h"
 #include "editors/Unit2.h"
 #include "forms/help_viewer.h"
 #include "platform/regstore.h"
@@ -66,7 +66,7 @@ TEST_F(TwoScreens, ARestoredWindowStaysWhereItFitsAndIsBroughtOntoTheNearestScre
     SCOPED_TRACE(c.what);
     test::IsolatedHome home;
     test::FakeUi ui;
-    Store(app::kUnit1Key, c.stored);
+    Store(placement::kUnit1Key, c.stored);
     app::TForm1 form;
     form.Show();
     EXPECT_EQ(form.BoundsRect(), c.shown);

@@ -9,7 +9,8 @@
 
 #include "components/qevfileio.h"
 #include "platform/native_text.h"
-#include "savefile/fieldtext.h"
+#include "savefile/field_access.h"
+#include "text/fieldtext.h"
 #include "support/image.h"
 
 using mirut::EConvertError;
@@ -132,7 +133,6 @@ TEST(FieldText, RangeCheckRejectsValuesOutsideZeroToMaxWithTheFieldsMessage) {
       EXPECT_FALSE(check.accepted) << text;
       EXPECT_EQ(check.message, NativeText(message));
       EXPECT_EQ(check.caption, NativeText("入力確認"));
-      EXPECT_EQ(check.icon, mirut::MessageIcon::kInformation);
       EXPECT_EQ(check.fieldText, "0");
     }
   }

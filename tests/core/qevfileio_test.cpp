@@ -10,7 +10,8 @@
 
 #include "components/qevfileio.h"
 #include "platform/native_text.h"
-#include "savefile/fieldtext.h"
+#include "savefile/field_access.h"
+#include "text/fieldtext.h"
 #include "savefile/layout.h"
 #include "support/image.h"
 #include "support/temp_dir.h"

@@ -12,7 +12,6 @@ FakeUi::~FakeUi() { forms::SetUi(nullptr); }
 
 int FakeUi::ShowMessageBox(QWidget*, const forms::MessageRequest& r) {
   messages.push_back({r.text, r.caption, r.icon, r.buttons, r.defaultAnswer});
-  if (onMessage) onMessage(messages.back());
   if (answers.empty()) return r.defaultAnswer;
   const int a = answers.front();
   answers.pop_front();

@@ -33,8 +33,6 @@ class FakeUi : public forms::UiSeam {
     int context;
   };
   std::vector<Help> helps;
-  // Called while a message is "on screen", e.g. to check what the windows look like meanwhile.
-  std::function<void(const Shown&)> onMessage;
 
   int ShowMessageBox(QWidget* parent, const forms::MessageRequest& request) override;
   forms::OpenFileResult OpenFile(QWidget* parent, const forms::OpenFileRequest& request) override;

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "app/Unit1.h"
-#include "app/placement.h"
+#include "placement/placement.h"
 #include "editors/Unit2.h"
 #include "forms/application.h"
 #include "platform/regstore.h"
@@ -87,7 +87,7 @@ TEST(Placement, MovedAndResizedWindowComesBackWithTheSameBounds) {
     form.close();
   }
   platform::Registry reg;
-  ASSERT_TRUE(reg.OpenKey(app::kUnit1Key, false));
+  ASSERT_TRUE(reg.OpenKey(placement::kUnit1Key, false));
   EXPECT_EQ(reg.ReadInteger("Top"), 77);
   EXPECT_EQ(reg.ReadInteger("Left"), 123);
   EXPECT_EQ(reg.ReadInteger("Width"), 411);
@@ -111,7 +111,7 @@ TEST(Placement, EachWindowHasItsOwnKey) {
     editor.close();
   }
   platform::Registry reg;
-  EXPECT_FALSE(reg.OpenKey(app::kUnit1Key, false));
-  ASSERT_TRUE(reg.OpenKey(app::kUnit2Key, false));
+  EXPECT_FALSE(reg.OpenKey(placement::kUnit1Key, false));
+  ASSERT_TRUE(reg.OpenKey(placement::kUnit2Key, false));
   EXPECT_EQ(reg.ReadInteger("Height"), 310);
 }

@@ -17,7 +17,7 @@
 #include "platform/file_access.h"
 #include "platform/native_text.h"
 #include "platform/win32/file_io_hooks.h"
-#include "savefile/fieldtext.h"
+#include "text/fieldtext.h"
 #include "support/image.h"
 #include "support/temp_dir.h"
 #include "support/win32_files.h"

@@ -1,4 +1,4 @@
-#include "app/placement.h"
+#include "placement/placement.h"
 
 #include <optional>
 
@@ -6,7 +6,7 @@
 #include "platform/native_text.h"
 #include "platform/regstore.h"
 
-namespace mirut::app {
+namespace mirut::placement {
 
 void RestorePlacement(forms::TForm& form, const std::string& key) {
   platform::Registry reg;
@@ -47,4 +47,4 @@ void SavePlacement(const forms::TForm& form, const std::string& key) {
   }
 }
 
-}  // namespace mirut::app
+}  // namespace mirut::placement

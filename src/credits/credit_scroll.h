@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace mirut::about {
+namespace mirut::credits {
 
 // Where the credit lines stand in the About box's view: every line a pitch below the one before,
 // all of them moved up by the offset, which falls by one pixel a tick and starts over at 0 once
@@ -48,4 +48,4 @@ class CreditScroll {
   int offset_ = 0;
 };
 
-}  // namespace mirut::about
+}  // namespace mirut::credits

@@ -7,7 +7,7 @@ namespace mirut::forms {
 class TForm;
 }
 
-namespace mirut::app {
+namespace mirut::placement {
 
 // Registry keys of the four windows.
 inline constexpr const char* kUnit1Key = "SOFTWARE\\QEV\\MIRUT_E\\UNIT1";
@@ -31,4 +31,4 @@ void RestorePlacement(forms::TForm& form, const std::string& key);
 // be written; those written before it stay written.
 void SavePlacement(const forms::TForm& form, const std::string& key);
 
-}  // namespace mirut::app
+}  // namespace mirut::placement

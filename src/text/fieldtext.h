@@ -7,8 +7,6 @@
 
 namespace mirut {
 
-class TQevFileDump;
-
 // The conversion error of a text that is not an integer; what() is the user's message, in the
 // system's narrow encoding (platform/native_text.h) like every string of the core.
 class EConvertError : public std::runtime_error {
@@ -31,14 +29,11 @@ std::string IntToStr(std::int32_t value);
 // Throws EConvertError "'<trimmed text>' は整数ではありません" otherwise.
 std::int32_t StrToInt(std::string_view text);
 
-enum class MessageIcon { kInformation };
-
 // What leaving a field tells the window to do; the texts are in the system's narrow encoding.
 struct RangeCheck {
   bool accepted = true;   // false: show the message box below, then set the field's text
   std::string message;    // "値が無効です。有効値は（0～<max>）です。"
-  std::string caption;    // "入力確認"
-  MessageIcon icon = MessageIcon::kInformation;
+  std::string caption;    // "入力確認", shown with the information icon
   std::string fieldText;  // what the field holds afterwards: "0"
 };
 
@@ -48,10 +43,5 @@ RangeCheck CheckFieldRange(std::string_view text, std::int32_t max);
 
 // The message for a value outside 0 ... max.
 std::string RangeMessage(std::int32_t max);
-
-// A field of width 1, 2 or 4 at Offset + position of the image; storing truncates the value to
-// the field's width.
-std::uint32_t LoadField(TQevFileDump& image, int position, int width);
-void StoreField(TQevFileDump& image, int position, int width, std::int32_t value);
 
 }  // namespace mirut

@@ -1,9 +1,9 @@
 // Where the About box's credit lines stand, tick by tick. Plain C++: no window needed.
 #include <gtest/gtest.h>
 
-#include "about/credit_scroll.h"
+#include "credits/credit_scroll.h"
 
-using mirut::about::CreditScroll;
+using mirut::credits::CreditScroll;
 
 TEST(CreditScroll, PitchIsTheFontHeightPlusFourWhicheverItsSign) {
   EXPECT_EQ(CreditScroll(22, 15).Pitch(), 19);

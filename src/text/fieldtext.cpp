@@ -1,8 +1,7 @@
-#include "savefile/fieldtext.h"
+#include "text/fieldtext.h"
 
 #include <optional>
 
-#include "components/qevfileio.h"
 #include "platform/native_text.h"
 
 namespace mirut {
@@ -80,25 +79,7 @@ std::string RangeMessage(std::int32_t max) {
 RangeCheck CheckFieldRange(std::string_view text, std::int32_t max) {
   const std::int32_t value = StrToInt(text);
   if (value >= 0 && value <= max) return {};
-  return {false, RangeMessage(max), platform::NativeText("入力確認"), MessageIcon::kInformation, "0"};
-}
-
-std::uint32_t LoadField(TQevFileDump& image, int position, int width) {
-  switch (width) {
-    case 1: return image.GetDataAsUChar(position);
-    case 2: return image.GetDataAsUShort(position);
-    case 4: return image.GetDataAsUInt(position);
-  }
-  return 0;
-}
-
-void StoreField(TQevFileDump& image, int position, int width, std::int32_t value) {
-  const auto bits = static_cast<std::uint32_t>(value);
-  switch (width) {
-    case 1: image.SetDataAsUChar(static_cast<std::uint8_t>(bits), position); break;
-    case 2: image.SetDataAsUShort(static_cast<std::uint16_t>(bits), position); break;
-    case 4: image.SetDataAsUInt(bits, position); break;
-  }
+  return {false, RangeMessage(max), platform::NativeText("入力確認"), "0"};
 }
 
 }  // namespace mirut
