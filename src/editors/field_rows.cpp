@@ -62,10 +62,14 @@ QLabel* NewLabel(QWidget* parent, int number, const QString& text, QPoint at, QS
 
 FieldRows::FieldRows(FieldBinder binder, std::vector<FieldDesign> design)
     : binder_(std::move(binder)), design_(std::move(design)), shown_(binder_.size()) {
-  bool matches = design_.size() == binder_.size();
-  for (std::size_t row = 0; matches && row < design_.size(); ++row)
-    matches = design_[row].control == binder_.Row(row).control;
-  if (!matches) throw std::logic_error("the design does not follow the binder's rows");
+  bool sound = design_.size() == binder_.size();
+  for (std::size_t row = 0; sound && row < design_.size(); ++row) {
+    const FieldDesign& d = design_[row];
+    sound = d.control == binder_.Row(row).control &&
+            (d.naming != Naming::kLabel || d.label.number != 0) && (d.naming != Naming::kUnit || d.unit.number != 0) &&
+            (d.naming != Naming::kPrevious || (row > 0 && design_[row - 1].container == d.container));
+  }
+  if (!sound) throw std::logic_error("the design does not follow the binder's rows");
 }
 
 void FieldRows::Make(int container, QWidget* parent, const QFont& font, const ExitHandler& onExit) {
