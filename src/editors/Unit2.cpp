@@ -75,15 +75,6 @@ FieldRows::ExitHandler ExitsOf(TForm2* form) {
   return [form](std::size_t row, QLineEdit* field) { (form->*kFields[row].exit)(field); };
 }
 
-constexpr ButtonDesign<TForm2> kButtons[] = {
-    {&TForm2::Button1, "ファイル読み込み", &TForm2::Button1Click},
-    {&TForm2::Button2, "クリアー", &TForm2::Button2Click},
-    {&TForm2::Button3, "ファイル書き込み", &TForm2::Button3Click},
-    {&TForm2::Button4, "Ｈｅｌｐ", &TForm2::Button4Click},
-    {&TForm2::Button5, "Ａｂｏｕｔ．．．", &TForm2::Button5Click},
-    {&TForm2::Button6, "戻る", &TForm2::Button6Click},
-};
-
 QFrame* NewPanel(QWidget* parent, const char* name, const QFont& font) {
   auto* panel = new QFrame(parent);
   panel->setObjectName(QString::fromLatin1(name));
@@ -108,7 +99,7 @@ TForm2::TForm2(QWidget* owner)
   const QFont controls = ControlsFont();
   MakeTabControl(controls);
   fields_.Make(kOnTabs, TabControl1, controls, ExitsOf(this));
-  MakeButtons(kButtons, {288, 16}, controls);
+  MakeButtons(kFileButtons<TForm2>, {288, 16}, controls);
   MakePanels(controls);
 
   // Inside the tab control, then the buttons, then the calendar and purse.

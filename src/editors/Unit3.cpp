@@ -69,13 +69,8 @@ std::vector<FieldDesign> Designs() {
   return designs;
 }
 
-constexpr ButtonDesign<TForm3> kButtons[] = {
-    {&TForm3::Button1, "ファイル読み込み", &TForm3::Button1Click},
-    {&TForm3::Button2, "クリアー", &TForm3::Button2Click},
-    {&TForm3::Button3, "ファイル書き込み", &TForm3::Button3Click},
-    {&TForm3::Button4, "Ｈｅｌｐ", &TForm3::Button4Click},
-    {&TForm3::Button5, "Ａｂｏｕｔ．．．", &TForm3::Button5Click},
-    {&TForm3::Button6, "戻る", &TForm3::Button6Click},
+// Below the file buttons, one for each page.
+constexpr ButtonDesign<TForm3> kPageButtons[] = {
     {&TForm3::Button7, kPages[0].caption, &TForm3::Button7Click},
     {&TForm3::Button8, kPages[1].caption, &TForm3::Button8Click},
     {&TForm3::Button9, kPages[2].caption, &TForm3::Button9Click},
@@ -88,12 +83,13 @@ TForm3::TForm3(QWidget* owner)
     : TSaveEditor(owner, QRect(518, 498, 740, 457), FieldBinder({layout::kJewels, layout::kItems}), Designs()) {
   const QFont controls = ControlsFont();
   MakePages(controls);
-  MakeButtons(kButtons, {568, 16}, controls);
+  MakeButtons(kFileButtons<TForm3>, {568, 16}, controls);
+  MakeButtons(kPageButtons, {568, 256}, controls, 7);
 
   // Through a page's fields in number order, then the buttons.
   std::vector<QWidget*> order;
   for (std::size_t row = 0; row < fields_.size(); ++row) order.push_back(fields_.EditAt(row));
-  for (const auto& b : kButtons) order.push_back(this->*b.button);
+  order.insert(order.end(), {Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9, Button10});
   ChainTabOrder(order);
 
   CallFormCreate();

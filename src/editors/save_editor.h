@@ -30,6 +30,17 @@ struct ButtonDesign {
   void (Form::*click)();
 };
 
+// The buttons both editors' columns begin with: the file, help, About and back.
+template <typename Form>
+inline constexpr ButtonDesign<Form> kFileButtons[] = {
+    {&Form::Button1, "ファイル読み込み", &Form::Button1Click},
+    {&Form::Button2, "クリアー", &Form::Button2Click},
+    {&Form::Button3, "ファイル書き込み", &Form::Button3Click},
+    {&Form::Button4, "Ｈｅｌｐ", &Form::Button4Click},
+    {&Form::Button5, "Ａｂｏｕｔ．．．", &Form::Button5Click},
+    {&Form::Button6, "戻る", &Form::Button6Click},
+};
+
 // What both editor windows share: the save image and the backup copier they own, the open
 // dialog and the status bar, the rows of the layout they bind, and the work of loading, writing
 // back, help and About.
@@ -49,10 +60,10 @@ class TSaveEditor : public forms::TForm {
  protected:
   TSaveEditor(QWidget* owner, const QRect& designedBounds, FieldBinder binder, std::vector<FieldDesign> design);
 
-  // Makes the column from the top left of its first button; the buttons are named Button1 ...
-  // in order. A click takes the focus first, so the field being left is checked before it acts.
+  // Makes a column from the top left of its first button, named ButtonN from the given number
+  // on. A click takes the focus first, so the field being left is checked before it acts.
   template <typename Form, std::size_t N>
-  void MakeButtons(const ButtonDesign<Form> (&buttons)[N], QPoint first, const QFont& font);
+  void MakeButtons(const ButtonDesign<Form> (&buttons)[N], QPoint first, const QFont& font, int number = 1);
   // The Tab key goes from each of the controls to the next.
   void ChainTabOrder(const std::vector<QWidget*>& order);
 
@@ -85,11 +96,11 @@ class TSaveEditor : public forms::TForm {
 QFont ControlsFont();
 
 template <typename Form, std::size_t N>
-void TSaveEditor::MakeButtons(const ButtonDesign<Form> (&buttons)[N], QPoint first, const QFont& font) {
+void TSaveEditor::MakeButtons(const ButtonDesign<Form> (&buttons)[N], QPoint first, const QFont& font, int number) {
   auto& form = static_cast<Form&>(*this);
   for (std::size_t i = 0; i < N; ++i) {
-    const int number = static_cast<int>(i) + 1;
-    QPushButton* b = NewButton(number, buttons[i].caption, first + QPoint(0, 40 * (number - 1)), font);
+    const int step = 40 * static_cast<int>(i);
+    QPushButton* b = NewButton(number + static_cast<int>(i), buttons[i].caption, first + QPoint(0, step), font);
     form.*buttons[i].button = b;
     forms::Handle(b, &QPushButton::clicked, this, [&form, click = buttons[i].click] { (form.*click)(); });
   }
