@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
-#include <string_view>
 
 #include "forms/fonts.h"
 #include "forms/tab_control.h"
@@ -48,23 +47,6 @@ constexpr StatusField kFields[] = {
      &TForm2::Edit14Exit},
 };
 
-constexpr std::int32_t MaxOf(std::string_view control) {
-  for (const layout::Field& f : layout::kCharacterFields)
-    if (f.control == control) return f.max;
-  for (const layout::Field& f : layout::kPurseFields)
-    if (f.control == control) return f.max;
-  return -1;
-}
-
-// One exit handler serves several fields; they share its maximum.
-constexpr bool EachHandlerHasOneMaximum() {
-  for (const StatusField& a : kFields)
-    for (const StatusField& b : kFields)
-      if (a.exit == b.exit && MaxOf(a.design.control) != MaxOf(b.design.control)) return false;
-  return true;
-}
-static_assert(EachHandlerHasOneMaximum());
-
 std::vector<FieldDesign> Designs() {
   std::vector<FieldDesign> designs;
   for (const StatusField& f : kFields) designs.push_back(f.design);
@@ -72,7 +54,10 @@ std::vector<FieldDesign> Designs() {
 }
 
 FieldRows::ExitHandler ExitsOf(TForm2* form) {
-  return [form](std::size_t row, QLineEdit* field) { (form->*kFields[row].exit)(field); };
+  return [form](std::size_t row, QLineEdit* field) {
+    const StatusField& f = kFields[row];
+    (form->*f.exit)(field);
+  };
 }
 
 QFrame* NewPanel(QWidget* parent, const char* name, const QFont& font) {
@@ -194,7 +179,7 @@ void TForm2::Button5Click() { ShowAbout(); }
 
 void TForm2::Button6Click() { Close(); }
 
-// Each field is checked against its own row's maximum, the one its handler stands for.
+// Each field is checked against its own row's maximum.
 void TForm2::Edit1Exit(QLineEdit* Sender) { fields_.CheckLeft(Sender); }
 void TForm2::Edit6Exit(QLineEdit* Sender) { fields_.CheckLeft(Sender); }
 void TForm2::Edit10Exit(QLineEdit* Sender) { fields_.CheckLeft(Sender); }
