@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/file_access.h"
+#include "platform/folders.h"
 #include "platform/native_text.h"
 
 namespace mirut {
@@ -36,26 +37,57 @@ std::string MessageFor(platform::FileStatus status, const std::string& name) {
 
 }  // namespace
 
-bool TQevFileDump::ReadFile() {
-  try {
-    const auto status = platform::ReadWholeFile(FileName, image_);
-    if (status == platform::FileStatus::kOk) return true;
-    ErrMsg = MessageFor(status, FileName);
-  } catch (const std::bad_alloc&) {
-    ErrMsg = platform::NativeText(kNoMemory);
+std::uint64_t ContentHash(const unsigned char* data, std::size_t size) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (std::size_t i = 0; i < size; ++i) {
+    h ^= data[i];
+    h *= 1099511628211ull;
   }
-  return false;
+  return h;
+}
+
+bool TQevFileDump::ReadFile() {
+  platform::FileStatus status = platform::FileStatus::kNoMemory;
+  try {
+    status = platform::ReadWholeFile(FileName, image_);
+  } catch (const std::bad_alloc&) {
+  }
+  if (status != platform::FileStatus::kOk) ErrMsg = MessageFor(status, FileName);
+  Restamp(status == platform::FileStatus::kOk);
+  return status == platform::FileStatus::kOk;
 }
 
 bool TQevFileDump::WriteFile() {
+  platform::FileStatus status = platform::FileStatus::kNoMemory;
   try {
-    const auto status = platform::WriteWholeFile(FileName, image_.data(), image_.size(), BackUpCopies, KeepOldAt);
-    if (status == platform::FileStatus::kOk) return true;
-    ErrMsg = MessageFor(status, FileName);
+    status = platform::WriteWholeFile(FileName, image_.data(), image_.size(), BackUpCopies, KeepOldAt);
   } catch (const std::bad_alloc&) {
-    ErrMsg = platform::NativeText(kNoMemory);
   }
-  return false;
+  if (status != platform::FileStatus::kOk) {
+    ErrMsg = MessageFor(status, FileName);
+    return false;
+  }
+  // The next write compares with what this one left, not with what was read before it.
+  Restamp(true);
+  return true;
+}
+
+// Looked at after the bytes were read or written: a change in between shows as a hash that
+// does not match.
+void TQevFileDump::Restamp(bool holdsTheImage) {
+  try {
+    TFileStamp stamp;
+    stamp.fileName = FileName;
+    if (const std::optional<platform::FileState> state = platform::RegularFileState(FileName)) {
+      stamp.present = true;
+      stamp.size = state->size;
+      stamp.modified = state->modified;
+      if (holdsTheImage) stamp.hash = ContentHash(image_.data(), image_.size());
+    }
+    Stamp = std::move(stamp);
+  } catch (const std::bad_alloc&) {
+    Stamp.reset();  // nothing known: the next write is not compared
+  }
 }
 
 // Offset + position can leave the 32-bit range, so it is formed in 64 bits.

@@ -2,10 +2,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace mirut {
+
+// What stood at a file name when it was read or written, so that a later write can tell whether
+// someone else has changed the file since.
+struct TFileStamp {
+  std::string fileName;          // FileName at the time, as it was given
+  bool present = false;          // a regular file stood there
+  std::uint64_t size = 0;        // the file's size and modification time (platform::FileState)
+  std::int64_t modified = 0;
+  std::optional<std::uint64_t> hash;  // ContentHash of its bytes; none when they could not be read
+};
+
+// A hash of a file's bytes that tells one content from another (64-bit FNV-1a): not for keeping
+// out anyone who means to collide it, only for noticing a change.
+std::uint64_t ContentHash(const unsigned char* data, std::size_t size);
 
 // One whole file held in memory, with little-endian accessors at Offset + a relative position.
 // Failures never leave the component as exceptions: ReadFile and WriteFile return false, getters
@@ -30,6 +45,9 @@ class TQevFileDump {
   // Where WriteFile also keeps the bytes it replaces (the history's next copy), "" for nowhere;
   // best effort, and where the file is written in place, a copy that covers the write.
   std::string KeepOldAt;
+  // What the latest ReadFile found at FileName, read or not (missing, held); after a successful
+  // WriteFile, what it wrote there. None before either.
+  std::optional<TFileStamp> Stamp;
 
   // Replaces the image with the whole file. On failure the image stays exactly as it was.
   bool ReadFile();
@@ -61,6 +79,8 @@ class TQevFileDump {
   std::size_t GetSize() const { return image_.size(); }
 
  private:
+  // Stamp from what stands at FileName now; holdsTheImage: its bytes are the image's.
+  void Restamp(bool holdsTheImage);
   std::uint32_t Load(int position, int width) const;
   void Store(std::uint32_t value, int position, int width);
 

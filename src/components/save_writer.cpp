@@ -1,8 +1,25 @@
 #include "components/save_writer.h"
 
+#include <vector>
+
 #include "platform/file_access.h"
+#include "platform/folders.h"
 
 namespace mirut {
+
+SaveWriter::DiskChange SaveWriter::ChangeOnDisk() const {
+  if (!image_.Stamp || image_.Stamp->fileName != image_.FileName) return DiskChange::kNone;
+  const TFileStamp& then = *image_.Stamp;
+  const std::optional<platform::FileState> now = platform::RegularFileState(image_.FileName);
+  if (!then.present) return now ? DiskChange::kAppeared : DiskChange::kNone;
+  if (!now) return DiskChange::kGone;
+  if (now->size != then.size || now->modified != then.modified) return DiskChange::kChanged;
+  std::vector<unsigned char> bytes;
+  if (!then.hash || platform::ReadWholeFile(image_.FileName, bytes) != platform::FileStatus::kOk) {
+    return DiskChange::kNone;
+  }
+  return ContentHash(bytes.data(), bytes.size()) == *then.hash ? DiskChange::kNone : DiskChange::kChanged;
+}
 
 SaveWriter::Prepared SaveWriter::Prepare(const std::string& orgFileName) {
   Prepared p;

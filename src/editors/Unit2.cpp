@@ -160,7 +160,10 @@ void TForm2::TabControl1Change() {
 }
 
 void TForm2::Button1Click() {
-  if (!LoadChosenFile()) return;
+  if (LoadChosenFile()) ShowLoaded();
+}
+
+void TForm2::ShowLoaded() {
   TabControl1->show();
   Button2->setEnabled(true);
   Button3->setEnabled(true);

@@ -53,7 +53,7 @@ class TForm2 : public TSaveEditor {
 
   void TabControl1Change();
   void Button1Click();
-  void Button2Click();
+  void Button2Click() override;
   void Button3Click();
   void Button4Click();
   void Button5Click();
@@ -66,6 +66,7 @@ class TForm2 : public TSaveEditor {
   void Edit14Exit(QLineEdit* Sender);
 
  protected:
+  void ShowLoaded() override;
   void FormCreate() override;
   void FormClose() override;
 

@@ -128,7 +128,10 @@ void TForm3::GetData(int /*tab*/) { fields_.Load(QevFileDump1); }
 void TForm3::SetData(int /*tab*/) { fields_.Store(QevFileDump1); }
 
 void TForm3::Button1Click() {
-  if (!LoadChosenFile()) return;
+  if (LoadChosenFile()) ShowLoaded();
+}
+
+void TForm3::ShowLoaded() {
   TabControl1->show();
   UpdateTabStops();
   for (QPushButton* b : {Button2, Button3, Button8, Button9, Button10}) b->setEnabled(true);

@@ -69,7 +69,7 @@ class TForm3 : public TSaveEditor {
   void SetData(int tab);
 
   void Button1Click();
-  void Button2Click();
+  void Button2Click() override;
   void Button3Click();
   void Button4Click();
   void Button5Click();
@@ -82,6 +82,7 @@ class TForm3 : public TSaveEditor {
   void Edit1Exit(QLineEdit* Sender);
 
  protected:
+  void ShowLoaded() override;
   void FormCreate() override;
   void FormClose() override;
 

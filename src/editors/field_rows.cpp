@@ -23,6 +23,8 @@ namespace {
 // An edit field as the editors design them: one line, initially "0".
 QLineEdit* NewEdit(QWidget* parent, std::string_view name, const QRect& bounds, const QFont& font) {
   auto* edit = new QLineEdit(QStringLiteral("0"), parent);
+  // A drop on a field goes to the window, which loads a dropped save; a dropped text is not taken.
+  edit->setAcceptDrops(false);
   edit->setFont(font);
   edit->setGeometry(bounds);
   edit->setObjectName(LayoutText(name));
@@ -35,6 +37,8 @@ QComboBox* NewChoice(QWidget* parent, std::string_view name, const QRect& bounds
   box->setObjectName(LayoutText(name));
   box->setEditable(true);
   box->setInsertPolicy(QComboBox::NoInsert);
+  box->lineEdit()->setAcceptDrops(false);  // as the edit fields'
+  box->setAcceptDrops(false);
   box->setFont(font);
   for (std::string_view choice : layout::kAppearanceChoices) box->addItem(LayoutText(choice));
   box->setGeometry(bounds);

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <functional>
 #include <string_view>
@@ -11,11 +12,15 @@
 
 #include "components/qevbkup.h"
 #include "components/qevfileio.h"
+#include "components/save_writer.h"
 #include "editors/field_rows.h"
 #include "forms/application.h"
 #include "forms/form.h"
 #include "forms/open_dialog.h"
 
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QLabel;
 class QStatusBar;
 
@@ -42,8 +47,8 @@ inline constexpr ButtonDesign<Form> kFileButtons[] = {
 };
 
 // What both editor windows share: the save image and the backup copier they own, the open
-// dialog and the status bar, the rows of the layout they bind, and the work of loading, writing
-// back, help and About.
+// dialog and the status bar, the rows of the layout they bind, and the work of loading (from the
+// dialog or a file dropped on the window), writing back, help and About.
 class TSaveEditor : public forms::TForm {
   Q_OBJECT
 
@@ -67,14 +72,24 @@ class TSaveEditor : public forms::TForm {
   // The Tab key goes from each of the controls to the next.
   void ChainTabOrder(const std::vector<QWidget*>& order);
 
-  // "ファイル読み込み" up to the load: the dialog (Cancel changes nothing), the name into the
-  // status bar and the image, ReadFile. A failure shows the image's message; true when the image
-  // now holds the chosen file.
+  // "ファイル読み込み" up to the load: the dialog (Cancel changes nothing), then LoadFile. True
+  // when the image now holds the chosen file.
   bool LoadChosenFile();
-  // "ファイル書き込み": the .BAK of the chosen file and its copy in the backup history, a question
-  // when the file exists and got no .BAK (No writes nothing), then storeFields (SetData), then
-  // the write, its result in the plain message dialog. A field that does not convert stops it
-  // before the write; the error goes on to the standard report.
+  // Loads name as "ファイル読み込み" does once it is chosen: a file too short to hold every field
+  // or larger than any save is asked about first (No changes nothing); then the name into the
+  // dialog, the status bar and the image, and ReadFile. A failure shows the image's message; true
+  // when the image now holds the file.
+  bool LoadFile(const QString& name);
+  // What the window shows once a file is loaded: its fields and buttons, GetData.
+  virtual void ShowLoaded() = 0;
+  // "クリアー": the shown fields again from the image.
+  virtual void Button2Click() = 0;
+  // "ファイル書き込み": when the file on disk is no longer what was read (or last written), a
+  // question first: read it again, write over it, or nothing. Then the .BAK of the chosen file
+  // and its copy in the backup history, a question when the file exists and got no .BAK (No
+  // writes nothing), then storeFields (SetData), then the write, its result in the plain message
+  // dialog. A field that does not convert stops it before the write; the error goes on to the
+  // standard report.
   void WriteBack(const std::function<void()>& storeFields);
   // "Ｈｅｌｐ": topic 1 of the help file.
   void ShowHelpTopic();
@@ -82,14 +97,23 @@ class TSaveEditor : public forms::TForm {
   void ShowAbout();
 
   void resizeEvent(QResizeEvent* event) override;
+  // One file dropped on the window is loaded as "ファイル読み込み" would; several, or a folder, are
+  // refused with a message; a drag of anything but local files is not taken.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
   // The fields and their labels; leaving a field checks its range (FieldRows::CheckLeft).
   FieldRows fields_;
 
  private:
   QPushButton* NewButton(int number, std::string_view caption, QPoint at, const QFont& font);
+  void LoadDropped(const QStringList& files);
+  // "ファイル書き込み" found the file changed on disk: false when nothing is to be written.
+  bool GoOnOverChange(SaveWriter::DiskChange change);
 
   QLabel* panel_;
+  QPushButton* loadButton_ = nullptr;  // "ファイル読み込み"
 };
 
 // The face of the editors' controls: "ＭＳ Ｐゴシック", 15 pixels, bold.

@@ -46,16 +46,26 @@ QString TApplication::TitleFromExecutable(const QString& executablePath) {
   return name;
 }
 
-int TApplication::MessageBox(const QString& text, const QString& caption, unsigned flags) {
+int TApplication::MessageBox(const QString& text, const QString& caption, unsigned flags,
+                             const QStringList& buttonTexts) {
   MessageRequest r;
   r.text = text;
   r.caption = caption;
   r.icon = IconOf(flags);
-  r.buttons = (flags & 0x0Fu) == MB_YESNO ? MsgButtons::YesNo : MsgButtons::Ok;
-  if (r.buttons == MsgButtons::YesNo) {
-    r.defaultAnswer = (flags & 0xF00u) == MB_DEFBUTTON2 ? IDNO : IDYES;
-  } else {
+  r.buttonTexts = buttonTexts;
+  switch (flags & 0x0Fu) {
+    case MB_YESNO: r.buttons = MsgButtons::YesNo; break;
+    case MB_YESNOCANCEL: r.buttons = MsgButtons::YesNoCancel; break;
+    default: r.buttons = MsgButtons::Ok; break;
+  }
+  if (r.buttons == MsgButtons::Ok) {
     r.defaultAnswer = IDOK;
+  } else if ((flags & 0xF00u) == MB_DEFBUTTON2) {
+    r.defaultAnswer = IDNO;
+  } else if ((flags & 0xF00u) == MB_DEFBUTTON3 && r.buttons == MsgButtons::YesNoCancel) {
+    r.defaultAnswer = IDCANCEL;
+  } else {
+    r.defaultAnswer = IDYES;
   }
   return Ui().ShowMessageBox(ActiveParent(), r);
 }

@@ -22,9 +22,10 @@ class TApplication {
   QString HelpFile;
   TForm* MainForm = nullptr;
 
-  // flags: MB_OK or MB_YESNO with one MB_ICON* value; Yes is the default of MB_YESNO unless
-  // MB_DEFBUTTON2 makes it No.
-  int MessageBox(const QString& text, const QString& caption, unsigned flags);
+  // flags: MB_OK, MB_YESNO or MB_YESNOCANCEL with one MB_ICON* value; Yes is the default unless
+  // MB_DEFBUTTON2 makes it No or MB_DEFBUTTON3 Cancel. buttonTexts: captions in place of the
+  // standard ones, in the buttons' order.
+  int MessageBox(const QString& text, const QString& caption, unsigned flags, const QStringList& buttonTexts = {});
   // The standard report of an exception that a handler did not catch.
   void ShowException(const std::exception& e);
   // Opens the help file at a topic; a missing file is said so in a message, not a failure.

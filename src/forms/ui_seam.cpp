@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <vector>
 
 #include "forms/file_dialog.h"
 #include "forms/help_viewer.h"
@@ -27,17 +28,33 @@ class RealUi final : public UiSeam {
   int ShowMessageBox(QWidget* parent, const MessageRequest& r) override {
     QMessageBox box(ToQt(r.icon), r.caption, r.text, QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);  // file names are shown as they are, never as markup
-    if (r.buttons == MsgButtons::YesNo) {
-      QPushButton* yes = box.addButton(QMessageBox::Yes);
-      QPushButton* no = box.addButton(QMessageBox::No);
-      box.setDefaultButton(r.defaultAnswer == IDNO ? no : yes);
-      box.setEscapeButton(no);
-      box.exec();
-      return box.clickedButton() == yes ? IDYES : IDNO;
+    struct Choice {
+      QMessageBox::StandardButton button;
+      int answer;
+    };
+    std::vector<Choice> choices;
+    switch (r.buttons) {
+      case MsgButtons::Ok: choices = {{QMessageBox::Ok, IDOK}}; break;
+      case MsgButtons::YesNo: choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+      case MsgButtons::YesNoCancel:
+        choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
     }
-    box.setDefaultButton(box.addButton(QMessageBox::Ok));
+    std::vector<QPushButton*> buttons;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+      QPushButton* b = box.addButton(choices[i].button);
+      if (i < static_cast<std::size_t>(r.buttonTexts.size())) b->setText(r.buttonTexts[static_cast<qsizetype>(i)]);
+      buttons.push_back(b);
+      if (choices[i].answer == r.defaultAnswer) box.setDefaultButton(b);
+    }
+    // The last button is the one that does least: No, Cancel.
+    QPushButton* escape = buttons.back();
+    box.setEscapeButton(escape);
     box.exec();
-    return IDOK;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+      if (box.clickedButton() == buttons[i]) return choices[i].answer;
+    }
+    return choices.back().answer;
   }
 
   OpenFileResult OpenFile(QWidget* parent, const OpenFileRequest& r) override {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -9,17 +10,20 @@ namespace mirut::forms {
 // Message box flags and answers, with the values the windows' code is written in.
 enum : unsigned {
   MB_OK = 0x00,
+  MB_YESNOCANCEL = 0x03,
   MB_YESNO = 0x04,
   MB_ICONSTOP = 0x10,
   MB_ICONQUESTION = 0x20,
   MB_ICONWARNING = 0x30,
   MB_ICONINFORMATION = 0x40,
   MB_DEFBUTTON2 = 0x100,  // the second button (No of MB_YESNO) is the one Enter presses
+  MB_DEFBUTTON3 = 0x200,  // the third (Cancel of MB_YESNOCANCEL)
 };
-enum : int { IDOK = 1, IDYES = 6, IDNO = 7 };
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 enum class MsgIcon { None, Stop, Question, Warning, Information };
-enum class MsgButtons { Ok, YesNo };
+// Escape and closing the box answer No of YesNo and Cancel of YesNoCancel.
+enum class MsgButtons { Ok, YesNo, YesNoCancel };
 
 struct MessageRequest {
   QString text;
@@ -27,6 +31,9 @@ struct MessageRequest {
   MsgIcon icon = MsgIcon::None;
   MsgButtons buttons = MsgButtons::Ok;
   int defaultAnswer = IDOK;  // the button that Enter presses
+  // Captions in place of the standard ones (はい, いいえ, キャンセル), in the buttons' order;
+  // empty: the standard ones.
+  QStringList buttonTexts;
 };
 
 struct OpenFileRequest {

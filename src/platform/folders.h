@@ -23,8 +23,23 @@ bool MakeFolders(const std::string& dir);
 // The names of the entries of dir, without "." and ".."; empty when it cannot be read.
 std::vector<std::string> ListFolder(const std::string& dir);
 
+// What the file system says of a regular file without reading it: its size and when its content
+// last changed, in nanoseconds since 1970 (UTC) at the file system's own resolution.
+struct FileState {
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;
+  bool operator==(const FileState&) const = default;
+};
+
+// The state of the regular file path (links followed); nullopt when there is none: missing, a
+// folder, a device, or a name that cannot be looked at. Works while another program holds it.
+std::optional<FileState> RegularFileState(const std::string& path);
+
 // The size of the regular file path; nullopt when there is none.
-std::optional<std::uint64_t> RegularFileSize(const std::string& path);
+inline std::optional<std::uint64_t> RegularFileSize(const std::string& path) {
+  const std::optional<FileState> state = RegularFileState(path);
+  return state ? std::optional<std::uint64_t>(state->size) : std::nullopt;
+}
 
 // True when a and b are names of one and the same existing file (hard links, links, "./").
 bool AreOneFile(const std::string& a, const std::string& b);

@@ -141,6 +141,14 @@ inline constexpr int kItemsPerGroup = 12;
 // The highest byte any editor touches; a file must be one longer for every field to lie inside.
 inline constexpr std::int32_t kHighestByte = 9641;
 inline constexpr std::int32_t kMinimumFileSize = kHighestByte + 1;
+// No save comes near this: a larger file is something else, and held whole it would cost the
+// window seconds and as much memory as the file is long.
+inline constexpr std::uint64_t kMaximumFileSize = 16 * 1024 * 1024;
+
+// Whether a file of size bytes can be a whole save: every field inside it, and within the bound.
+constexpr bool FitsASave(std::uint64_t size) {
+  return size >= static_cast<std::uint64_t>(kMinimumFileSize) && size <= kMaximumFileSize;
+}
 
 namespace detail {
 

@@ -11,7 +11,7 @@ FakeUi::FakeUi() { forms::SetUi(this); }
 FakeUi::~FakeUi() { forms::SetUi(nullptr); }
 
 int FakeUi::ShowMessageBox(QWidget*, const forms::MessageRequest& r) {
-  messages.push_back({r.text, r.caption, r.icon, r.buttons, r.defaultAnswer});
+  messages.push_back({r.text, r.caption, r.icon, r.buttons, r.defaultAnswer, r.buttonTexts});
   if (answers.empty()) return r.defaultAnswer;
   const int a = answers.front();
   answers.pop_front();

@@ -23,6 +23,7 @@ class FakeUi : public forms::UiSeam {
     forms::MsgIcon icon;
     forms::MsgButtons buttons;
     int defaultAnswer;
+    QStringList buttonTexts;
   };
   std::vector<Shown> messages;
   std::deque<int> answers;

@@ -40,10 +40,11 @@ std::vector<std::string> ListFolder(const std::string& dir) {
   return names;
 }
 
-std::optional<std::uint64_t> RegularFileSize(const std::string& path) {
+std::optional<FileState> RegularFileState(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return static_cast<std::uint64_t>(st.st_size);
+  return FileState{static_cast<std::uint64_t>(st.st_size),
+                   std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
 bool AreOneFile(const std::string& a, const std::string& b) {

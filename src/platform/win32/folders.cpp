@@ -165,10 +165,15 @@ std::vector<std::string> ListFolder(const std::string& dir) {
   return names;
 }
 
-std::optional<std::uint64_t> RegularFileSize(const std::string& path) {
+std::optional<FileState> RegularFileState(const std::string& path) {
   const std::optional<BY_HANDLE_FILE_INFORMATION> info = win32::FileInfo(path);
   if (!info || (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
-  return (std::uint64_t{info->nFileSizeHigh} << 32) | info->nFileSizeLow;
+  // FILETIME counts 100 ns from 1601.
+  constexpr std::int64_t kFrom1601To1970 = 116444736000000000;
+  const auto written = static_cast<std::int64_t>((std::uint64_t{info->ftLastWriteTime.dwHighDateTime} << 32) |
+                                                 info->ftLastWriteTime.dwLowDateTime);
+  return FileState{(std::uint64_t{info->nFileSizeHigh} << 32) | info->nFileSizeLow,
+                   (written - kFrom1601To1970) * 100};
 }
 
 bool AreOneFile(const std::string& a, const std::string& b) {
