@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
@@ -43,7 +44,10 @@ class RealUi final : public UiSeam {
     std::vector<QPushButton*> buttons;
     for (std::size_t i = 0; i < choices.size(); ++i) {
       QPushButton* b = box.addButton(choices[i].button);
-      if (i < static_cast<std::size_t>(r.buttonTexts.size())) b->setText(r.buttonTexts[static_cast<qsizetype>(i)]);
+      if (i < static_cast<std::size_t>(r.buttonTexts.size())) {
+        b->setText(r.buttonTexts[static_cast<qsizetype>(i)]);
+        b->setIcon(QIcon());  // the standard button's picture says はい, いいえ or キャンセル
+      }
       buttons.push_back(b);
       if (choices[i].answer == r.defaultAnswer) box.setDefaultButton(b);
     }
