@@ -128,18 +128,24 @@ int WriteSave(TQevFileDump& image, const std::string& file, bool withoutBak, con
   return kDone;
 }
 
+// The character that starts at utf8[i] (the program's own texts, valid UTF-8); i moves past it.
+std::uint32_t NextCharacter(std::string_view utf8, std::size_t& i) {
+  const auto b = static_cast<unsigned char>(utf8[i]);
+  const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+  std::uint32_t c = length == 1 ? b : b & (0x7F >> length);
+  for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
+    c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+  i += length;
+  return c;
+}
+
 // Columns of text in a terminal: East Asian wide characters take two.
 std::size_t DisplayWidth(std::string_view utf8) {
   std::size_t width = 0;
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    std::uint32_t c = length == 1 ? b : b & (0x7F >> length);
-    for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
-      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    const std::uint32_t c = NextCharacter(utf8, i);
     const bool narrow = c < 0x1100 || (c >= 0xFF61 && c <= 0xFF9F) || (c >= 0xFFE8 && c <= 0xFFEE);
     width += narrow ? 1 : 2;
-    i += length;
   }
   return width;
 }
@@ -159,31 +165,19 @@ std::string JsonString(std::string_view utf8) {
   };
   std::string out = "\"";
   for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    if (b < 0x80) {
-      if (b == '"' || b == '\\') {
-        out += '\\';
-        out += static_cast<char>(b);
-      } else if (b < 0x20) {
-        out += escape(b);
-      } else {
-        out += static_cast<char>(b);
-      }
-      ++i;
-      continue;
-    }
-    const std::size_t length = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    std::uint32_t c = b & (0x7F >> length);
-    for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
-      c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    if (c >= 0x10000) {
+    std::uint32_t c = NextCharacter(utf8, i);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c >= 0x10000) {
       c -= 0x10000;
       out += escape(0xD800 + (c >> 10));
       out += escape(0xDC00 + (c & 0x3FF));
     } else {
       out += escape(c);
     }
-    i += length;
   }
   return out + "\"";
 }
