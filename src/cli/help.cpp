@@ -25,8 +25,9 @@ constexpr std::string_view kHelp = R"(mirut_cli — ミルタリアのセーブ�
       「最初のコピー」（ゲームの元のセーブデータ）は消されません。
   mirut_cli restore ファイル [コピー] [--allow-short] [--without-bak]
       履歴のコピーをファイルに戻します。コピーは backups の番号か、ファイルのパスで指定します
-      （省略すると最も新しいコピー。数字だけの名前のファイルは ./ を付けて指定）。戻す前のデータも .BAK と履歴に残るので、続けてもう一度
-      restore すると戻す前の状態になります。
+      （省略すると最も新しいコピー。数字だけの名前のファイルは ./ を付けて指定）。
+      戻す前のデータも .BAK と履歴に残るので、続けてもう一度 restore すると戻す前の状態に
+      なります。
   mirut_cli --help
       この説明を表示します。
 
@@ -83,8 +84,8 @@ Usage:
       first copy (the game's original save) is never removed.
   mirut_cli restore FILE [COPY] [--allow-short] [--without-bak]
       Puts a copy back: COPY is a number that backups shows or the path of a file (./ before a
-      name of digits alone); without it, the newest copy. What it replaces goes to the .BAK and the history too, so a second
-      restore right after it brings back what was there before.
+      name of digits alone); without it, the newest copy. What it replaces goes to the .BAK and
+      the history too, so a second restore right after it brings back what was there before.
   mirut_cli --help
       Shows this text.
 
