@@ -62,9 +62,12 @@ fi
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   mkdir -p "$unprivileged/tmp"
   # The program is self-contained; a copy is readable wherever the build folder lies.
-  cp build-win32/tests/core_tests.exe "$unprivileged/"
+  cp build-win32/tests/core_tests.exe build-win32/tests/cli/cli_tests.exe build-win32/tests/cli/mirut_cli.exe \
+    "$unprivileged/"
   chown -R 65534:65534 "$unprivileged"
-  chmod 711 "$wine_root"
+  # Readable as well: Wine finds a name given in another case (the backup history's upper-case
+  # paths) by listing the folders on the way.
+  chmod 755 "$wine_root"
   # A folder the user may not add files to, holding a save the user may write (Wine keeps no
   # read-only attribute on folders, so only the file system's permissions make one).
   locked="$unprivileged/locked"
@@ -78,18 +81,20 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
     echo "the unprivileged Wine prefix could not be initialised" >&2
     exit 1
   fi
-  run_log=$(cd "$unprivileged" && as_nobody env MIRUT_REQUIRE_READ_ONLY=1 \
-    MIRUT_LOCKED_FOLDER="$(win_path "$locked")" timeout 300 \
-    wine ./core_tests.exe --gtest_filter='ReadOnlyWin32.*' 2>&1) || {
-    printf '%s\n' "$run_log"
-    echo "read-only cases failed as an unprivileged user" >&2
-    exit 1
-  }
-  printf '%s\n' "$run_log" | grep -E '^\[  (PASSED|FAILED|SKIPPED) ' || true
-  if ! printf '%s\n' "$run_log" | grep -qE '^\[  PASSED  \] [1-9]'; then
-    printf '%s\n' "$run_log"
-    echo "no read-only case ran as an unprivileged user" >&2
-    exit 1
-  fi
+  for suite in core_tests cli_tests; do
+    run_log=$(cd "$unprivileged" && as_nobody env MIRUT_REQUIRE_READ_ONLY=1 \
+      MIRUT_LOCKED_FOLDER="$(win_path "$locked")" timeout 300 \
+      wine ./$suite.exe --gtest_filter='ReadOnlyWin32.*' 2>&1) || {
+      printf '%s\n' "$run_log"
+      echo "read-only cases of $suite failed as an unprivileged user" >&2
+      exit 1
+    }
+    printf '%s\n' "$run_log" | grep -E '^\[  (PASSED|FAILED|SKIPPED) ' || true
+    if ! printf '%s\n' "$run_log" | grep -qE '^\[  PASSED  \] [1-9]'; then
+      printf '%s\n' "$run_log"
+      echo "no read-only case of $suite ran as an unprivileged user" >&2
+      exit 1
+    fi
+  done
   as_nobody timeout 60 wineserver -w
 fi

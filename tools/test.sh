@@ -33,6 +33,7 @@ if [ -d fuzz ] && [ -f fuzz/CMakeLists.txt ]; then
   ctest --test-dir build-fuzz --output-on-failure -L fuzz
 fi
 
+echo "== the Debian package"; bash tools/test-package.sh
 echo "== Win32 core tests under Wine"
 bash tools/test-win32.sh
 

@@ -144,7 +144,8 @@ BackupHistory::BackupHistory(std::string root) : root_(std::move(root)) {
 std::optional<BackupHistory::Place> BackupHistory::Locate(const std::string& save) const {
   if (root_.empty()) return std::nullopt;
   Place place;
-  std::optional<std::string> canonical = platform::CanonicalPath(save);
+  // A save that is gone still has its history, to be put back from.
+  std::optional<std::string> canonical = platform::CanonicalName(save);
   if (!canonical) return std::nullopt;
   place.canonical = std::move(*canonical);
   place.parts = SplitPath(place.canonical);
@@ -171,7 +172,7 @@ std::vector<BackupHistory::Copy> BackupHistory::CopiesIn(const Place& place, uns
     const std::optional<CopyName> parsed = ParseCopyName(name, place.parts.name, place.parts.extension);
     if (!parsed) continue;
     last = std::max(last, parsed->sequence);
-    found.push_back({parsed->sequence, Copy{Join(place.folder, name), parsed->when, 0, parsed->first}});
+    found.push_back({parsed->sequence, Copy{Join(place.folder, name), parsed->when, 0, parsed->first, parsed->sequence}});
   }
   if (next) *next = last + 1;
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {

@@ -26,6 +26,7 @@ class BackupHistory {
     std::string when;  // local time of the copy, "YYYY-MM-DD HH:MM:SS"
     std::uint64_t size = 0;
     bool first = false;  // the very first copy of this save
+    unsigned long long number = 0;  // the copy's number in its name, counted from 1 for the save
   };
 
   // Copies the save as it is on disk now into its history, durably, and prunes the history to

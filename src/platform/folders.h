@@ -48,4 +48,8 @@ bool AreOneFile(const std::string& a, const std::string& b);
 // system (on Windows also without regard to case); nullopt when it cannot be found.
 std::optional<std::string> CanonicalPath(const std::string& path);
 
+// The full path CanonicalPath gives path, also for a name that is not there (yet) in a folder
+// that is: the one it would give once the file is made. nullopt when neither can be found.
+std::optional<std::string> CanonicalName(const std::string& path);
+
 }  // namespace mirut::platform

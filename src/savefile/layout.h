@@ -189,4 +189,29 @@ static_assert(std::max({detail::LastByte(kPurseFields, 0), detail::LastByte(kJew
                         detail::LastByte(kItems, 0),
                         detail::LastByte(kCharacterFields, kCharacters.back().base)}) == kHighestByte);
 
+// Stable ASCII names of the fields, for scripts (the command-line tool), each list in the order
+// of its table above: a character's field is "<character>.<field>", the calendar and purse are
+// the protagonist's.
+inline constexpr std::array<std::string_view, 4> kCharacterKeys{"marie", "nanette", "sophia", "hero"};
+inline constexpr std::array<std::string_view, 10> kCharacterFieldKeys{
+    "appear", "hp", "hp_max", "trust", "agility", "potency", "exp", "wisdom", "holiness", "victory"};
+inline constexpr std::array<std::string_view, 5> kPurseKeys{
+    "hero.month", "hero.day", "hero.actions", "hero.actions_max", "hero.money"};
+inline constexpr std::array<std::string_view, 16> kJewelKeys{
+    "jewel.amethyst", "jewel.aquamarine", "jewel.obsidian", "jewel.jade",
+    "jewel.emerald", "jewel.sapphire", "jewel.garnet", "jewel.agate",
+    "jewel.amber", "jewel.onyx", "jewel.lapis_lazuli", "jewel.opal",
+    "jewel.crystal", "jewel.topaz", "jewel.ruby", "jewel.diamond"};
+inline constexpr std::array<std::string_view, 36> kItemKeys{
+    "item.01", "item.02", "item.03", "item.04", "item.05", "item.06", "item.07", "item.08", "item.09",
+    "item.10", "item.11", "item.12", "item.13", "item.14", "item.15", "item.16", "item.17", "item.18",
+    "item.19", "item.20", "item.21", "item.22", "item.23", "item.24", "item.25", "item.26", "item.27",
+    "item.28", "item.29", "item.30", "item.31", "item.32", "item.33", "item.34", "item.35", "item.36"};
+
+static_assert(kCharacterKeys.size() == kCharacters.size());
+static_assert(kCharacterFieldKeys.size() == kCharacterFields.size());
+static_assert(kPurseKeys.size() == kPurseFields.size());
+static_assert(kJewelKeys.size() == kJewels.size());
+static_assert(kItemKeys.size() == kItems.size());
+
 }  // namespace mirut::layout

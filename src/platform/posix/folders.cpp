@@ -61,4 +61,17 @@ std::optional<std::string> CanonicalPath(const std::string& path) {
   return canonical;
 }
 
+std::optional<std::string> CanonicalName(const std::string& path) {
+  if (std::optional<std::string> existing = CanonicalPath(path)) return existing;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return std::nullopt;  // there, but cannot be resolved
+  const std::size_t cut = path.find_last_of('/');
+  const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  const std::string parent = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+  const std::optional<std::string> folder = CanonicalPath(parent);
+  if (!folder) return std::nullopt;
+  return (*folder == "/" ? "" : *folder) + "/" + name;
+}
+
 }  // namespace mirut::platform

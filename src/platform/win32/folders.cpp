@@ -193,4 +193,24 @@ std::optional<std::string> CanonicalPath(const std::string& path) {
   return Narrow(UpperCase(*final));
 }
 
+std::optional<std::string> CanonicalName(const std::string& path) {
+  if (std::optional<std::string> existing = CanonicalPath(path)) return existing;
+  if (win32::KindOf(path) != win32::Kind::kMissing) return std::nullopt;
+  // The system finds the last component itself, double-byte characters of the code page and all.
+  const DWORD needed = ::GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return std::nullopt;
+  std::vector<char> full(needed + 1, '\0');
+  char* name = nullptr;
+  const DWORD n = ::GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), &name);
+  if (n == 0 || n >= full.size() || name == nullptr || *name == '\0') return std::nullopt;
+  std::string folder(full.data(), static_cast<std::size_t>(name - full.data()));
+  // A root keeps its separator: "C:" alone is the drive's current folder.
+  if (folder.size() > 3) folder = WithoutTrailingSeparators(folder);
+  std::optional<std::string> canonical = CanonicalPath(folder);
+  const std::optional<std::string> upper = Narrow(UpperCase(Wide(name)));
+  if (!canonical || !upper || upper->empty()) return std::nullopt;
+  if (!EndsWithSeparator(*canonical)) *canonical += '\\';
+  return *canonical + *upper;
+}
+
 }  // namespace mirut::platform

@@ -1,0 +1,511 @@
+// mirut_cli as scripts and players run it: a process of its own, its output, its exit status and
+// what it leaves on disk (the save, its .BAK, the backup history).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "cli/cli_fixture.h"
+#include "components/backup_history.h"
+#include "platform/native_text.h"
+#include "support/image.h"
+#include "support/temp_dir.h"
+
+namespace mirut::test {
+namespace {
+
+using platform::NativeText;
+
+// The fields as the save's format has them, written down apart from the program's tables: key,
+// absolute offset, width, largest value the editors accept.
+struct Expected {
+  std::string key;
+  std::int32_t offset;
+  int width;
+  std::int32_t max;
+};
+
+std::vector<Expected> ExpectedFields() {
+  std::vector<Expected> fields;
+  const char* characters[] = {"marie", "nanette", "sophia", "hero"};
+  const std::tuple<const char*, int, int, int> block[] = {
+      {"appear", 0, 1, 1},   {"hp", 4, 2, 999},      {"hp_max", 8, 2, 999},  {"trust", 24, 2, 999},
+      {"agility", 40, 2, 999}, {"potency", 36, 2, 999}, {"exp", 32, 4, 99999}, {"wisdom", 12, 2, 999},
+      {"holiness", 16, 2, 999}, {"victory", 20, 2, 999},
+  };
+  for (int c = 0; c < 4; ++c)
+    for (const auto& [name, at, width, max] : block)
+      fields.push_back({std::string(characters[c]) + "." + name, 8400 + 400 * c + at, width, max});
+  fields.push_back({"hero.month", 4004, 1, 12});
+  fields.push_back({"hero.day", 4008, 1, 31});
+  fields.push_back({"hero.actions", 4016, 1, 10});
+  fields.push_back({"hero.actions_max", 4020, 1, 10});
+  fields.push_back({"hero.money", 4040, 4, 99999999});
+  const char* jewels[] = {"amethyst", "aquamarine", "obsidian", "jade", "emerald", "sapphire",
+                          "garnet", "agate", "amber", "onyx", "lapis_lazuli", "opal",
+                          "crystal", "topaz", "ruby", "diamond"};
+  for (int k = 0; k < 16; ++k) fields.push_back({std::string("jewel.") + jewels[k], 4400 + 4 * k, 1, 99});
+  for (int k = 0; k < 36; ++k) {
+    char key[16];
+    std::snprintf(key, sizeof key, "item.%02d", k + 1);
+    fields.push_back({key, 4800 + 4 * k, 1, 99});
+  }
+  return fields;
+}
+
+// A JSON string's content in UTF-8 (the dump writes everything beyond ASCII as \uXXXX).
+std::string Unescaped(const std::string& json) {
+  std::string out;
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    if (json[i] != '\\') {
+      out += json[i];
+      continue;
+    }
+    const char e = json[++i];
+    if (e != 'u') {
+      out += e;
+      continue;
+    }
+    std::uint32_t c = std::stoul(json.substr(i + 1, 4), nullptr, 16);
+    i += 4;
+    if (c >= 0xD800 && c < 0xDC00) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (std::stoul(json.substr(i + 3, 4), nullptr, 16) - 0xDC00);
+      i += 6;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+struct Dumped {
+  std::string key, label;
+  std::int32_t offset = 0;
+  int width = 0;
+  std::int32_t max = 0;
+  std::string value;  // as shown: the number, or the flag's text
+};
+
+// The objects of dump --json, in order; the test fails on any line that is not one.
+std::vector<Dumped> ParseJson(const std::string& out) {
+  static const std::regex object(
+      R"re(  \{"key": "([^"\\]*)", "label": "((?:[^"\\]|\\.)*)", "offset": (\d+), "width": (\d+), "max": (\d+), "value": (-?\d+|"(?:[^"\\]|\\.)*")\},?)re");
+  std::vector<Dumped> rows;
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (std::size_t nl; (nl = out.find('\n', from)) != std::string::npos; from = nl + 1)
+    lines.push_back(out.substr(from, nl - from));
+  EXPECT_EQ(from, out.size()) << "the output does not end with a line end";
+  if (lines.size() < 2 || lines.front() != "[" || lines.back() != "]") {
+    ADD_FAILURE() << "not an array, one object a line:\n" << out;
+    return rows;
+  }
+  for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+    std::smatch m;
+    if (!std::regex_match(lines[i], m, object) || (lines[i].back() == ',') != (i + 2 < lines.size())) {
+      ADD_FAILURE() << "not an object of the dump: " << lines[i];
+      continue;
+    }
+    const std::string value = m[6];
+    rows.push_back({m[1], Unescaped(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]),
+                    value[0] == '"' ? Unescaped(value.substr(1, value.size() - 2)) : value});
+  }
+  for (const std::string& line : lines) {
+    for (const char c : line) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << "JSON beyond printable ASCII";
+    for (const char c : line) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << "JSON beyond printable ASCII";
+  }
+  return rows;
+}
+
+// The value a field holds in the bytes, as the editors show it (4-byte fields signed).
+std::int64_t ValueIn(const std::string& bytes, std::int32_t offset, int width) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < width; ++i) v |= std::uint32_t{static_cast<unsigned char>(bytes[offset + i])} << (8 * i);
+  return width == 4 ? static_cast<std::int64_t>(static_cast<std::int32_t>(v)) : v;
+}
+
+void Put(std::string& bytes, std::int32_t offset, int width, std::uint32_t value) {
+  for (int i = 0; i < width; ++i) bytes[offset + i] = static_cast<char>(value >> (8 * i));
+}
+
+const std::string kWritten = "データを書き換えました。\n";
+
+TEST_F(CliTest, DumpShowsEveryFieldUnderItsKeyAsTheBytesHoldIt) {
+  std::string bytes = PatternBytes(10000);
+  Put(bytes, 8400, 1, 1);   // 登   場
+  Put(bytes, 8800, 1, 0);   // 未登場
+  Put(bytes, 9200, 1, 2);   // neither: the number
+  Put(bytes, 4040, 4, 0x80000000u);
+  WriteAll(save, bytes);
+
+  const CliResult json = Cli({"dump", save, "--json"});
+  ASSERT_EQ(json.code, 0) << json.err;
+  const std::vector<Dumped> rows = ParseJson(json.out);
+  const std::vector<Expected> expected = ExpectedFields();
+  ASSERT_EQ(rows.size(), expected.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Dumped& r = rows[i];
+    SCOPED_TRACE(r.key);
+    EXPECT_EQ(std::tie(r.key, r.offset, r.width, r.max),
+              std::tie(expected[i].key, expected[i].offset, expected[i].width, expected[i].max));
+    if (r.key.ends_with(".appear")) continue;
+    EXPECT_EQ(r.value, std::to_string(ValueIn(bytes, r.offset, r.width)));
+  }
+  std::map<std::string, Dumped> byKey;
+  for (const Dumped& r : rows) byKey[r.key] = r;
+  EXPECT_EQ(byKey["marie.appear"].value, "登   場");
+  EXPECT_EQ(byKey["nanette.appear"].value, "未登場");
+  EXPECT_EQ(byKey["sophia.appear"].value, "2");
+  EXPECT_EQ(byKey["hero.money"].value, "-2147483648");
+  const std::pair<const char*, const char*> labels[] = {
+      {"marie.hp", "マリエ 体力（／の左）"},       {"nanette.hp_max", "ナネット 体力（／の右）"},
+      {"sophia.trust", "ソフィア 信頼"},            {"hero.exp", "主人公 経験値"},
+      {"hero.month", "主人公 日付（月）"},          {"hero.actions_max", "主人公 行動回数（／の右）"},
+      {"hero.money", "主人公 ＭＯＮＥＹ（Ｇ）"},    {"jewel.lapis_lazuli", "ラピスラズリ"},
+      {"item.17", "アイのテッツイ"},                {"item.36", "ベビーフェイス"},
+  };
+  for (const auto& [key, label] : labels) EXPECT_EQ(byKey[key].label, label) << key;
+
+  // The plain dump: the same fields, one a line, key, label and value.
+  const CliResult text = Cli({"dump", save});
+  ASSERT_EQ(text.code, 0) << text.err;
+  std::size_t from = 0;
+  for (const Dumped& r : rows) {
+    const std::size_t nl = text.out.find('\n', from);
+    ASSERT_NE(nl, std::string::npos);
+    const std::string line = text.out.substr(from, nl - from);
+    from = nl + 1;
+    EXPECT_TRUE(line.starts_with(r.key + "  ") && line.find("  " + r.label + "  ") != std::string::npos &&
+                line.ends_with("  " + r.value))
+        << line;
+  }
+  EXPECT_EQ(from, text.out.size());
+  EXPECT_EQ(ReadAll(save), bytes) << "a dump changed the save";
+}
+
+// dump, set of every key to a new value within its range, dump again: against the bytes on
+// disk, the .BAK and the history's copy.
+TEST_F(CliTest, EveryKeySetIsWrittenWhereTheLayoutSaysAndNoOtherByteChanges) {
+  std::string before = PatternBytes(9700);
+  Put(before, 8400, 1, 1);
+  Put(before, 8800, 1, 0);
+  Put(before, 9200, 1, 2);
+  Put(before, 9600, 1, 1);
+  WriteAll(save, before);
+  const std::vector<Dumped> rows = ParseJson(Cli({"dump", save, "--json"}).out);
+  ASSERT_EQ(rows.size(), ExpectedFields().size());
+
+  std::vector<std::string> args = {"set", save};
+  std::map<std::string, std::string> shown;
+  std::string after = before;
+  const std::map<std::string, std::pair<std::string, std::string>> flags = {
+      // key: the argument, what dump shows afterwards
+      {"marie.appear", {NativeText("未登場"), "未登場"}},
+      {"nanette.appear", {NativeText("登   場"), "登   場"}},
+      {"sophia.appear", {"1", "登   場"}},
+      {"hero.appear", {"0", "未登場"}},
+  };
+  for (const Dumped& r : rows) {
+    if (const auto flag = flags.find(r.key); flag != flags.end()) {
+      args.push_back(r.key + "=" + flag->second.first);
+      shown[r.key] = flag->second.second;
+      Put(after, r.offset, r.width, flag->second.second == "未登場" ? 0 : 1);
+      continue;
+    }
+    std::int32_t value = (r.offset * 7919) % r.max + 1;
+    if (value == ValueIn(before, r.offset, r.width)) --value;
+    args.push_back(r.key + "=" + std::to_string(value));
+    shown[r.key] = std::to_string(value);
+    Put(after, r.offset, r.width, static_cast<std::uint32_t>(value));
+  }
+  const CliResult set = Cli(args);
+  ASSERT_EQ(set.code, 0) << set.err;
+  EXPECT_EQ(set.out, kWritten);
+  EXPECT_EQ(set.err, "");
+
+  EXPECT_TRUE(ReadAll(save) == after) << "the save differs from the values set, or other bytes changed";
+  EXPECT_TRUE(ReadAll(BakOf(save)) == before) << "the .BAK is not the save as it was";
+  const auto copies = History();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_TRUE(copies[0].first);
+  EXPECT_TRUE(ReadAll(copies[0].path) == before) << "the history's copy is not the save as it was";
+
+  const std::vector<Dumped> again = ParseJson(Cli({"dump", save, "--json"}).out);
+  ASSERT_EQ(again.size(), rows.size());
+  for (const Dumped& r : again) EXPECT_EQ(r.value, shown[r.key]) << r.key;
+}
+
+TEST_F(CliTest, ValuesAreReadByTheFieldTextRule) {
+  WriteAll(save, PatternBytes(9642));
+  const std::tuple<const char*, std::string, std::int32_t, int, std::uint32_t> cases[] = {
+      // key, text, offset, width, value stored
+      {"hero.month", "+12", 4004, 1, 12},
+      {"hero.day", "$1F", 4008, 1, 31},
+      {"hero.actions", "0xA", 4016, 1, 10},
+      {"hero.actions_max", " \t7 ", 4020, 1, 7},
+      {"item.01", "x1f", 4800, 1, 31},
+      {"item.02", "-0", 4804, 1, 0},
+      {"item.03", "0X63", 4808, 1, 99},
+      {"item.04", "007", 4812, 1, 7},
+      {"hero.money", "99999999", 4040, 4, 99999999},
+      {"marie.appear", " " + NativeText("登   場") + " ", 8400, 1, 1},
+  };
+  std::vector<std::string> args = {"set", save};
+  std::string expected = ReadAll(save);
+  for (const auto& [key, text, offset, width, value] : cases) {
+    args.push_back(std::string(key) + "=" + text);
+    Put(expected, offset, width, value);
+  }
+  const CliResult r = Cli(args);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(ReadAll(save) == expected);
+}
+
+// Any value refused, nothing written: not the save, nor a .BAK, nor a history copy.
+TEST_F(CliTest, ARefusedValueOrKeyWritesNothing) {
+  const std::string bytes = PatternBytes(9642);
+  WriteAll(save, bytes);
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"marie.hp=1000"}, "marie.hp: 値が無効です。有効値は（0～999）です。\n"},
+      {{"hero.money=-1"}, "hero.money: 値が無効です。有効値は（0～99999999）です。\n"},
+      {{"hero.money=100000000"}, "hero.money: 値が無効です。有効値は（0～99999999）です。\n"},
+      {{"hero.month=13"}, "hero.month: 値が無効です。有効値は（0～12）です。\n"},
+      {{"sophia.exp=0xFFFFFFFF"}, "sophia.exp: 値が無効です。有効値は（0～99999）です。\n"},
+      {{"marie.appear=2"}, "marie.appear: 値が無効です。有効値は（0～1）です。\n"},
+      {{"hero.day=abc"}, "hero.day: 'abc' は整数ではありません\n"},
+      {{"hero.day= "}, "hero.day: '' は整数ではありません\n"},
+      {{"item.01=-$1"}, "item.01: '-$1' は整数ではありません\n"},
+      {{"item.01=" + NativeText("１")}, "item.01: '１' は整数ではありません\n"},
+      {{"nanette.appear=" + NativeText("登場")}, "nanette.appear: '登場' は整数ではありません\n"},
+      {{"jewel.pearl=1"}, "キー「jewel.pearl」はありません"},
+      {{"Marie.hp=1"}, "キー「Marie.hp」はありません"},
+      {{"item.01"}, "「item.01」は キー=値 の形ではありません。\n"},
+      // one good value does not carry a bad one through
+      {{"item.01=5", "hero.month=13", "item.02=6"}, "hero.month: 値が無効です。有効値は（0～12）です。\n"},
+  };
+  for (const auto& [assignments, message] : cases) {
+    std::vector<std::string> args = {"set", save};
+    args.insert(args.end(), assignments.begin(), assignments.end());
+    const CliResult r = Cli(args);
+    SCOPED_TRACE(assignments.back());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    EXPECT_TRUE(r.err.ends_with("何も書き込んでいません。\n")) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  ExpectUntouched(bytes);
+}
+
+// A file that cannot be read as a save: refused with the editors' message, nothing written.
+TEST_F(CliTest, AFileThatIsNoSaveIsRefused) {
+  const std::string folder = dir.File("FOLDER.DAT");
+  MakeFolder(folder);
+  const std::string missing = dir.File("MISSING.DAT");
+  const std::string tiny = dir.File("TINY.DAT");
+  WriteAll(tiny, "0123456789");
+  auto cannotOpen = [](const std::string& path) {
+    return platform::Utf8Text(NativeText("ﾌｧｲﾙ ") + path + NativeText(" は開けません"));
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;  // UTF-8, as the output is read
+  };
+  const Case cases[] = {
+      {{"dump", missing}, cannotOpen(missing)},
+      {{"set", missing, "item.01=1"}, cannotOpen(missing)},
+      {{"dump", folder}, cannotOpen(folder)},
+      {{"set", folder, "item.01=1"}, cannotOpen(folder)},
+      {{"dump", tiny}, "10 バイトで、セーブデータの項目がすべて入る 9,642 バイトに足りません。"},
+      {{"set", tiny, "item.01=1"}, "--allow-short を付けてください。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const CliResult r = Cli(c.args);
+    EXPECT_EQ(r.code, 3);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(Exists(missing));
+  EXPECT_EQ(ReadAll(tiny), "0123456789");
+  EXPECT_FALSE(Exists(BakOf(tiny)));
+  EXPECT_TRUE(History(tiny).empty());
+}
+
+// Asked for, a short file is used: the missing bytes show as 0, a write lengthens it as far as
+// the fields written, with zero bytes between, and the .BAK keeps what it was.
+TEST_F(CliTest, AShortFileIsUsedWhenAskedFor) {
+  WriteAll(save, "0123456789");
+  const CliResult dump = Cli({"dump", save, "--json", "--allow-short"});
+  ASSERT_EQ(dump.code, 0) << dump.err;
+  for (const Dumped& r : ParseJson(dump.out)) {
+    EXPECT_EQ(r.value, r.key.ends_with(".appear") ? "未登場" : "0") << r.key;
+  }
+  const CliResult set = Cli({"set", save, "item.36=5", "--allow-short"});
+  ASSERT_EQ(set.code, 0) << set.err;
+  std::string expected = "0123456789" + std::string(4931, '\0');
+  expected[4940] = 5;
+  EXPECT_TRUE(ReadAll(save) == expected);
+  EXPECT_EQ(ReadAll(BakOf(save)), "0123456789");
+}
+
+TEST_F(CliTest, BackupsListsTheCopiesTheFirstMarked) {
+  const std::string bytes = PatternBytes(9642);
+  WriteAll(save, bytes);
+  const CliResult none = Cli({"backups", save});
+  EXPECT_EQ(none.code, 0);
+  EXPECT_EQ(none.out, "「" + platform::Utf8Text(save) + "」のバックアップ履歴にコピーはありません。\n");
+
+  ASSERT_EQ(Cli({"set", save, "item.01=1"}).code, 0);
+  ASSERT_EQ(Cli({"set", save, "item.01=2"}).code, 0);
+  const auto copies = History();
+  ASSERT_EQ(copies.size(), 2u);
+  const CliResult r = Cli({"backups", save});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string name1 = copies[0].path.substr(copies[0].path.find_last_of("\\/") + 1);
+  const std::string name2 = copies[1].path.substr(copies[1].path.find_last_of("\\/") + 1);
+  EXPECT_EQ(r.out, "「" + platform::Utf8Text(save) + "」のバックアップ履歴（" +
+                       platform::Utf8Text(copies[0].path.substr(0, copies[0].path.find_last_of("\\/"))) + "）\n" +
+                       "番号  日時                 バイト数  ファイル\n" +
+                       "   1  " + copies[0].when + "      9642  " + name1 + "  （最初のコピー、消されません）\n" +
+                       "   2  " + copies[1].when + "      9642  " + name2 + "\n");
+}
+
+// restore: the newest copy, one by its number, one by its path; what it replaces is kept in
+// the .BAK and the history, so a second restore undoes the first.
+TEST_F(CliTest, RestorePutsACopyBackAndKeepsWhatItReplaces) {
+  const std::string original = PatternBytes(9642);
+  WriteAll(save, original);
+  ASSERT_EQ(Cli({"set", save, "item.01=1"}).code, 0);
+  const std::string first = ReadAll(save);
+  ASSERT_EQ(Cli({"set", save, "item.01=2"}).code, 0);
+  const std::string second = ReadAll(save);
+
+  CliResult r = Cli({"restore", save});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(r.out.ends_with("に戻しました。\n" + kWritten)) << r.out;
+  EXPECT_TRUE(ReadAll(save) == first);
+  EXPECT_TRUE(ReadAll(BakOf(save)) == second);
+  auto copies = History();
+  ASSERT_EQ(copies.size(), 3u);
+  EXPECT_TRUE(ReadAll(copies.back().path) == second);
+
+  r = Cli({"restore", save});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(ReadAll(save) == second) << "a second restore does not undo the first";
+
+  r = Cli({"restore", save, "1"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(ReadAll(save) == original);
+  EXPECT_TRUE(ReadAll(BakOf(save)) == second);
+
+  const std::string elsewhere = dir.File("OTHER.DAT");
+  WriteAll(elsewhere, first);
+  r = Cli({"restore", save, elsewhere});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(ReadAll(save) == first);
+  EXPECT_TRUE(ReadAll(BakOf(save)) == original);
+  copies = History();
+  EXPECT_TRUE(ReadAll(copies.back().path) == original);
+  EXPECT_TRUE(ReadAll(copies.front().path) == original);
+  EXPECT_TRUE(copies.front().first);
+}
+
+// A save that is gone still has its history: restore makes it again from the newest copy.
+TEST_F(CliTest, RestoreBringsBackASaveThatIsGone) {
+  const std::string original = PatternBytes(9642);
+  WriteAll(save, original);
+  ASSERT_EQ(Cli({"set", save, "item.01=1"}).code, 0);
+  Remove(save);
+  const CliResult list = Cli({"backups", save});
+  EXPECT_NE(list.out.find("   1  "), std::string::npos) << list.out;
+  const CliResult r = Cli({"restore", save});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(ReadAll(save) == original);
+}
+
+TEST_F(CliTest, RestoreWithoutSuchACopyChangesNothing) {
+  const std::string bytes = PatternBytes(9642);
+  WriteAll(save, bytes);
+  const std::string missing = dir.File("MISSING.DAT");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"restore", save}, "のバックアップ履歴にコピーがありません。"},
+      {{"restore", save, "1"}, "のバックアップ履歴に番号 1 のコピーはありません"},
+      {{"restore", save, "99999999999999999999999"}, "のコピーはありません"},
+      {{"restore", save, missing}, platform::Utf8Text(NativeText("ﾌｧｲﾙ ") + missing + NativeText(" は開けません"))},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(args.back());
+    const CliResult r = Cli(args);
+    EXPECT_EQ(r.code, 3);
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  }
+  ExpectUntouched(bytes);
+}
+
+TEST_F(CliTest, HelpInJapaneseThenEnglishAndWrongCommandLines) {
+  const CliResult help = Cli({"--help"});
+  EXPECT_EQ(help.code, 0);
+  const std::size_t japanese = help.out.find("使い方:"), english = help.out.find("Usage:");
+  EXPECT_LT(japanese, english);
+  EXPECT_NE(english, std::string::npos);
+  EXPECT_LT(help.out.find("終了コード:"), english);
+  EXPECT_GT(help.out.find("Exit status:"), english);
+  for (const char* option : {"--json", "--allow-short", "--without-bak", "9,642"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+
+  WriteAll(save, PatternBytes(9642));
+  const std::vector<std::vector<std::string>> wrong = {
+      {},
+      {"frob", save},
+      {"dump"},
+      {"dump", save, save},
+      {"dump", save, "--bogus"},
+      {"dump", save, "--without-bak"},
+      {"set", save},
+      {"set", save, "item.01=1", "--json"},
+      {"backups"},
+      {"backups", save, "--allow-short"},
+      {"restore"},
+      {"restore", save, "1", "2"},
+  };
+  for (const auto& args : wrong) {
+    const CliResult r = Cli(args);
+    EXPECT_EQ(r.code, 2) << (args.empty() ? "(none)" : args[0]);
+    EXPECT_NE(r.err.find("mirut_cli --help"), std::string::npos) << r.err;
+  }
+  ExpectUntouched(PatternBytes(9642));
+}
+
+// UTF-8 on POSIX; elsewhere the console's code page, lines ending in CR LF.
+TEST_F(CliTest, TextLeavesInTheTerminalsEncoding) {
+  WriteAll(save, PatternBytes(9642));
+  const CliResult r = Cli({"set", save, "item.01=1"});
+  ASSERT_EQ(r.code, 0) << r.err;
+#ifdef _WIN32
+  EXPECT_EQ(r.rawOut, NativeText("データを書き換えました。") + "\r\n");
+#else
+  EXPECT_EQ(r.rawOut, kWritten);
+#endif
+}
+
+}  // namespace
+}  // namespace mirut::test
