@@ -63,8 +63,9 @@ QString Bytes(std::uint64_t n) { return QLocale(QLocale::Japanese, QLocale::Japa
 // save. No is the default, and No loads nothing.
 bool ConfirmOddSize(const QString& name, std::uint64_t size) {
   QString text = QStringLiteral("ファイル「%1」の大きさは %2 バイトです。\n"
-                                "セーブデータは %3 バイト以上あり、%4 バイト（16 MiB）を超えることはありません。\n")
-                     .arg(name, Bytes(size), Bytes(layout::kMinimumFileSize), Bytes(layout::kMaximumFileSize));
+                                "セーブデータは %3 バイト以上あり、%4 バイト（%5 MiB）を超えることはありません。\n")
+                     .arg(name, Bytes(size), Bytes(layout::kMinimumFileSize), Bytes(layout::kMaximumFileSize),
+                          QString::number(layout::kMaximumFileSize >> 20));
   if (size < static_cast<std::uint64_t>(layout::kMinimumFileSize)) {
     text += QStringLiteral("このまま読み込むと、ファイルにない項目は 0 と表示され、"
                            "書き込むとその分がファイルに書き足されます。\n");
