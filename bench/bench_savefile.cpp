@@ -132,6 +132,8 @@ class EditorCycle {
     mirut::TQevBackUpFile backup;
     mirut::SaveWriter writer(image_, backup, history_);
     if (variant_ == kWithBak) {
+      // ファイル書き込み looks at the save on disk first: unchanged since it was read.
+      if (writer.ChangeOnDisk() != mirut::SaveWriter::DiskChange::kNone) return Fail("changed on disk");
       if (!writer.Prepare(save_).backedUp) return Fail(backup.ErrMsg);
     } else {
       const mirut::BackupHistory::Planned planned = history_.PlanCopy(save_);

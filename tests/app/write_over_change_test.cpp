@@ -14,6 +14,7 @@
 #include "forms/ui_seam.h"
 #include "platform/folders.h"
 #include "support/editor_window.h"
+#include "support/file_time.h"
 
 using namespace mirut;
 using forms::MsgButtons;
@@ -22,7 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The game's save, written while the editor held the one it had loaded.
+// The game's save, written while the editor held the one it had loaded (its time a whole second,
+// so that it can be set back as it was).
 struct Meanwhile {
   const char* name;
   std::function<std::string(const std::string& file, const std::string& loaded)> change;  // -> the new bytes
@@ -89,6 +91,7 @@ TYPED_TEST(WriteOverChange, AChangedSaveIsAskedAboutAndTheDefaultWritesNothing) 
   for (const Meanwhile& m : kChanges) {
     SCOPED_TRACE(m.name);
     test::EditorWindow<TypeParam> w;
+    test::ToWholeSecond(w.save);
     w.Load();
     w.Edit(1)->setText(QStringLiteral("7"));
     const std::string now = m.change(w.save, w.original);
@@ -103,6 +106,7 @@ TYPED_TEST(WriteOverChange, AChangedSaveIsAskedAboutAndTheDefaultWritesNothing) 
 
 TYPED_TEST(WriteOverChange, OverwritingWritesTheWindowAndKeepsWhatItReplaced) {
   test::EditorWindow<TypeParam> w;
+  test::ToWholeSecond(w.save);
   w.Load();
   w.Edit(1)->setText(QStringLiteral("7"));
   const std::string now = kChanges[1].change(w.save, w.original);
@@ -121,6 +125,7 @@ TYPED_TEST(WriteOverChange, OverwritingWritesTheWindowAndKeepsWhatItReplaced) {
 
 TYPED_TEST(WriteOverChange, ReadingAgainShowsTheNewSaveThrowsTheEditsAwayAndWritesNothing) {
   test::EditorWindow<TypeParam> w;
+  test::ToWholeSecond(w.save);
   w.Load();
   const QString loaded = w.Edit(1)->text();
   w.Edit(1)->setText(QStringLiteral("7"));

@@ -13,6 +13,7 @@
 #include "components/qevfileio.h"
 #include "components/save_writer.h"
 #include "platform/folders.h"
+#include "support/file_time.h"
 #include "support/image.h"
 #include "support/temp_dir.h"
 
@@ -93,7 +94,10 @@ TEST(ChangeOnDisk, TheFileAsItWasReadAgainstWhatStandsThereNow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Scene s;
-    if (c.thereWhenRead) WriteAll(s.file, s.original);
+    if (c.thereWhenRead) {
+      WriteAll(s.file, s.original);
+      mirut::test::ToWholeSecond(s.file);  // so that it can be set back as it was
+    }
     s.image.FileName = s.file;
     EXPECT_EQ(s.image.ReadFile(), c.thereWhenRead);
     ASSERT_TRUE(s.image.Stamp);
