@@ -180,7 +180,9 @@ inline Report WriteAsTheEditorsDo(const Scene& s, bool asNobody, const std::func
 
 enum class Expect { kWritten, kCannotCreate, kWriteError };
 
-using Arrange = std::function<std::optional<std::string>(Scene&)>;
+// What a row's set-up gives back: a reason to skip the row here, or nothing.
+using Maybe = std::optional<std::string>;
+using Arrange = std::function<Maybe(Scene&)>;
 
 struct FaultCase {
   const char* name = "";

@@ -26,6 +26,7 @@
 #include "support/image.h"
 #include "support/messages.h"
 #include "support/posix_process.h"
+#include "support/read_faults.h"
 #include "support/restore.h"
 #include "support/temp_dir.h"
 
@@ -148,41 +149,21 @@ TEST(PosixQevFileDump, FailedFlushOrCloseIsAWriteError) {
 // Reading into the old image would leave a half-read one that the editors then write back;
 // a failed read must leave the loaded image exactly as it was.
 TEST(PosixQevFileDump, FailedReadKeepsThePreviousImage) {
-  struct Case {
-    const char* what;
-    ssize_t (*read)(int, void*, std::size_t);
-  };
+  using Read = ssize_t (*)(int, void*, std::size_t);
   static int calls;
-  const Case cases[] = {
-      {"file ends early",
-       [](int fd, void* buf, std::size_t n) -> ssize_t { return calls++ == 0 ? ::read(fd, buf, n < 100 ? n : 100) : 0; }},
-      {"EIO", [](int, void*, std::size_t) -> ssize_t { errno = EIO; return -1; }},
-      {"EIO after a part",
-       [](int fd, void* buf, std::size_t n) -> ssize_t {
-         if (calls++ == 0) return ::read(fd, buf, n / 2);
-         errno = EIO;
-         return -1;
-       }},
-  };
-  TempDir dir;
-  WriteAll(dir.File("old.dat"), PatternBytes(9642));
-  WriteAll(dir.File("new.dat"), std::string(12000, 'N'));
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TQevFileDump image;
-    image.FileName = dir.File("old.dat");
-    ASSERT_TRUE(image.ReadFile());
-    image.SetDataAsUShort(0x1234, 4);  // an edit not yet written
-    const std::string before = ImageBytes(image);
-
-    const Restore hooks(SaveFileIo());
-    calls = 0;
-    SaveFileIo().read = c.read;
-    image.FileName = dir.File("new.dat");
-    EXPECT_FALSE(image.ReadFile());
-    EXPECT_EQ(image.ErrMsg, kReadError);
-    EXPECT_TRUE(ImageBytes(image) == before);
-  }
+  ExpectEachFailedReadKeepsTheImage<Read>(
+      SaveFileIo(), calls,
+      {
+          {"file ends early",
+           [](int fd, void* buf, std::size_t n) -> ssize_t { return calls++ == 0 ? ::read(fd, buf, n < 100 ? n : 100) : 0; }},
+          {"EIO", [](int, void*, std::size_t) -> ssize_t { errno = EIO; return -1; }},
+          {"EIO after a part",
+           [](int fd, void* buf, std::size_t n) -> ssize_t {
+             if (calls++ == 0) return ::read(fd, buf, n / 2);
+             errno = EIO;
+             return -1;
+           }},
+      });
 }
 
 TEST(PosixQevFileDump, ReadsThatComeInPiecesOrAreInterruptedStillLoadTheWholeFile) {

@@ -35,8 +35,6 @@ TEST(WriteFaults, ATemporaryFileInUseIsNotRemoved) {
 
 namespace {
 
-using Maybe = std::optional<std::string>;
-
 std::vector<FaultCase> Rows() {
   std::vector<FaultCase> cases;
   {

@@ -18,8 +18,6 @@ using namespace mirut::test;
 
 namespace {
 
-using Maybe = std::optional<std::string>;
-
 std::vector<FaultCase> Rows() {
   std::vector<FaultCase> cases;
   {

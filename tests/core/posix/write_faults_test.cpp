@@ -64,8 +64,6 @@ TEST_P(WriteFault, TheSaveOrACopyOfItSurvives) {
 
 namespace {
 
-using Maybe = std::optional<std::string>;
-
 std::vector<FaultCase> Rows() {
   std::vector<FaultCase> cases;
   cases.push_back(Case("a folder where all is well", NothingToArrange));
