@@ -145,9 +145,10 @@ TEST(Placement, ASaveThatFailsIsReportedInTheProgramsOwnWordsAndTheWindowStillCl
     form->Show();
     form->close();
     EXPECT_FALSE(form->isVisible());
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, QStringLiteral("'Top' の設定に失敗しました."));
-    EXPECT_EQ(ui.messages[0].icon, forms::MsgIcon::Stop);
-    EXPECT_EQ(ui.messages[0].caption, "Mirut_e");
+    EXPECT_EQ(ui.Texts(), QStringList{QStringLiteral("'Top' の設定に失敗しました.")});
+    for (const auto& m : ui.messages) {
+      EXPECT_EQ(m.icon, forms::MsgIcon::Stop);
+      EXPECT_EQ(m.caption, "Mirut_e");
+    }
   }
 }

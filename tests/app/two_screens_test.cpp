@@ -97,7 +97,11 @@ TEST_F(TwoScreens, HelpOpensBesideTheWindowThatAskedForItOnItsScreen) {
     editor.Show();
     forms::HelpViewer::Show(&editor, help, 1);
     QWidget* window = HelpWindow();
-    ASSERT_NE(window, nullptr);
+    if (!window) {
+      ADD_FAILURE() << "no help window";
+      editor.close();
+      continue;
+    }
     const QRect e = editor.frameGeometry();
     const QRect h = window->frameGeometry();
     const QRect screen = editor.screen()->availableGeometry();

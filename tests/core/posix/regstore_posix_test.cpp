@@ -96,20 +96,18 @@ TEST(PosixRegistry, AFileThatCannotBeReadWholeIsKeptAsideBeforeItIsReplaced) {
     }
     {
       Registry reg;
-      ASSERT_TRUE(reg.OpenKey(kKey, true));
-      ASSERT_TRUE(reg.WriteInteger("Top", 1));
-      ASSERT_TRUE(reg.WriteInteger("Width", 2));
+      EXPECT_TRUE(reg.OpenKey(kKey, true));
+      EXPECT_TRUE(reg.WriteInteger("Top", 1));
+      EXPECT_TRUE(reg.WriteInteger("Width", 2));
     }
-    const std::vector<std::string> kept = BrokenCopies(home);
-    ASSERT_EQ(kept.size(), c.keptAside ? 1u : 0u);
-    if (c.keptAside) {
-      EXPECT_EQ(ReadAll(kept[0]), c.bytes);
-    }
+    std::vector<std::string> kept;
+    for (const std::string& f : BrokenCopies(home)) kept.push_back(ReadAll(f));
+    EXPECT_EQ(kept, c.keptAside ? std::vector<std::string>{c.bytes} : std::vector<std::string>{});
     const std::string now = ReadAll(StoreFile(home));
     EXPECT_EQ(now.rfind("Windows Registry Editor Version 5.00\n", 0), 0u);
     EXPECT_EQ(now.find("\"Name\"=\"x\"") != std::string::npos, c.readsOther) << now;
     Registry reg;
-    ASSERT_TRUE(reg.OpenKey(kKey, false));
+    EXPECT_TRUE(reg.OpenKey(kKey, false));
     EXPECT_EQ(reg.ReadInteger("Top"), 1);
     EXPECT_EQ(reg.ReadInteger("Width"), 2);
     EXPECT_EQ(reg.ReadInteger("Left"), c.readsOther ? std::optional<std::int32_t>(5) : std::nullopt);
@@ -121,9 +119,9 @@ TEST(PosixRegistry, OnlyTheNewestThreeBrokenFilesAreKept) {
   for (int n = 1; n <= 5; ++n) {
     PlantStore(home, "broken " + std::to_string(n));
     Registry reg;
-    ASSERT_TRUE(reg.OpenKey(kKey, true));
-    ASSERT_TRUE(reg.WriteInteger("Top", n));
-    ASSERT_TRUE(reg.WriteInteger("Left", n));  // the copy is made once, before the first change
+    EXPECT_TRUE(reg.OpenKey(kKey, true));
+    EXPECT_TRUE(reg.WriteInteger("Top", n));
+    EXPECT_TRUE(reg.WriteInteger("Left", n));  // the copy is made once, before the first change
   }
   std::vector<std::string> kept;
   for (const std::string& f : BrokenCopies(home)) kept.push_back(ReadAll(f));
@@ -133,16 +131,20 @@ TEST(PosixRegistry, OnlyTheNewestThreeBrokenFilesAreKept) {
 // A store that is no file to read is neither read nor replaced, and nothing waits on it.
 TEST(PosixRegistry, AStoreThatIsNoRegularFileIsLeftAlone) {
   for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a folder");
     IsolatedHome home;
     ::mkdir(StoreFolder(home).c_str(), 0700);
     const std::string file = StoreFile(home);
-    ASSERT_EQ(fifo ? ::mkfifo(file.c_str(), 0600) : ::mkdir(file.c_str(), 0700), 0);
+    if ((fifo ? ::mkfifo(file.c_str(), 0600) : ::mkdir(file.c_str(), 0700)) != 0) {
+      ADD_FAILURE() << "cannot make it";
+      continue;
+    }
     Registry reg;
     EXPECT_FALSE(reg.OpenKey(kKey, false));
     EXPECT_FALSE(reg.OpenKey(kKey, true));
     EXPECT_FALSE(reg.WriteInteger("Top", 1));
     struct stat st {};
-    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    EXPECT_EQ(::lstat(file.c_str(), &st), 0);
     EXPECT_TRUE(fifo ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
     EXPECT_TRUE(BrokenCopies(home).empty());
   }
@@ -198,7 +200,7 @@ TEST(PosixRegistry, ConcurrentWritersLoseNoUpdate) {
   }
   for (pid_t pid : pids) {
     int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write reported failure";
   }
   Registry reg;

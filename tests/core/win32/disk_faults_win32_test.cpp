@@ -192,7 +192,10 @@ TEST(InPlaceWin32, FailedInPlaceWriteLeavesTheSaveOrItsCopyAsItWas) {
     LinkedSave s(old);
     TQevBackUpFile bk;
     bk.OrgFileName = s.save;
-    ASSERT_TRUE(bk.DoBackUp()) << bk.ErrMsg;
+    if (!bk.DoBackUp()) {
+      ADD_FAILURE() << bk.ErrMsg;
+      continue;
+    }
     const Restore hooks(SaveFileIo());
     calls = 0;
     c.fail(SaveFileIo());

@@ -165,7 +165,10 @@ TEST(TempNameLimitWin32, TempNameIsUsedUpToMaxPathMinusOneCharactersElseTheCover
     if (!c.moved) ExpectAnUncoveredWriteRefused(save, next);  // in place, and nothing covers it yet
     TQevBackUpFile bk;
     bk.OrgFileName = save;
-    ASSERT_TRUE(bk.DoBackUp()) << bk.ErrMsg;
+    if (!bk.DoBackUp()) {
+      ADD_FAILURE() << bk.ErrMsg;
+      continue;
+    }
     EXPECT_EQ(WriteWhole(save, next, {bk.BackUpFileName}), FileStatus::kOk);
     EXPECT_TRUE(ReadAll(save) == next);
     EXPECT_TRUE(ReadAll(bk.BackUpFileName) == old);

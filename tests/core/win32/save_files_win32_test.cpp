@@ -135,10 +135,10 @@ TEST(StaleTempsWin32, OnlyTheProgramsOwnTempFilesThatNobodyHoldsAreRemoved) {
     WriteAll(dir.File(kStale), "left by a program that was ended");
     WriteAll(dir.File(kHeld), "in use");
     for (const char* other : kOthers) WriteAll(dir.File(other), other);
-    ASSERT_TRUE(::CreateDirectoryA(dir.File("~mirut_e-00000000.tmp").c_str(), nullptr));
+    EXPECT_TRUE(::CreateDirectoryA(dir.File("~mirut_e-00000000.tmp").c_str(), nullptr));
     {
       FileHolder holder(dir.File(kHeld));
-      ASSERT_EQ(holder.Start(), "held");
+      EXPECT_EQ(holder.Start(), "held");
       c.run(save);
       EXPECT_EQ(::GetFileAttributesA(dir.File(kStale).c_str()), INVALID_FILE_ATTRIBUTES);
       for (const char* other : kOthers) EXPECT_EQ(ReadAll(dir.File(other)), other);

@@ -35,7 +35,10 @@ TEST(SharingWin32, FileHeldByAnotherProcessIsNeitherReadWrittenCopiedNorDeleted)
     Fill(image, "in memory");
     image.FileName = save;
     FileHolder other(save, shared);
-    ASSERT_EQ(other.Start(), "held");
+    if (other.Start() != "held") {
+      ADD_FAILURE() << "the other process does not hold the save";
+      continue;
+    }
     EXPECT_FALSE(image.ReadFile());
     EXPECT_EQ(image.ErrMsg, CannotOpen(save));
     EXPECT_EQ(ImageBytes(image), "in memory");
@@ -57,7 +60,7 @@ TEST(SharingWin32, FileHeldByAnotherProcessIsNeitherReadWrittenCopiedNorDeleted)
     EXPECT_EQ(ReadAll(save), "on disk");
     EXPECT_EQ(ReadAll(backup), "older backup");
     EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"MIRUT01.BAK", "MIRUT01.DAT"}));
-    ASSERT_TRUE(image.WriteFile()) << image.ErrMsg;
+    EXPECT_TRUE(image.WriteFile()) << image.ErrMsg;
     EXPECT_EQ(ReadAll(save), "in memory");
   }
 }
