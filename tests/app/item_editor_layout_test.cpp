@@ -29,10 +29,7 @@ QLabel* LabelOf(const TForm3& form, int n) { return form.findChild<QLabel*>(QStr
 TEST(ItemEditor, IsBuiltAsDesigned) {
   Editor e;
   TForm3& f = e.form;
-  EXPECT_EQ(f.windowTitle(), "ミルタリア");
-  EXPECT_EQ(f.Width(), 740);
-  EXPECT_EQ(f.Height(), 457);
-  EXPECT_EQ(f.font().pixelSize(), 12);
+  test::ExpectTheDesignedWindow(f, 740, 457);
 
   const struct {
     QWidget* control;

@@ -27,11 +27,7 @@ using Editor = test::EditorWindow<TForm2>;
 TEST(StatusEditor, EveryControlStandsWhereItWasDesigned) {
   Editor e;
   TForm2& f = e.form;
-  EXPECT_EQ(f.windowTitle(), "ミルタリア");
-  EXPECT_EQ(f.Width(), 458);
-  EXPECT_EQ(f.Height(), 465);
-  EXPECT_EQ(f.font().pixelSize(), 12);
-  EXPECT_FALSE(f.font().bold());
+  test::ExpectTheDesignedWindow(f, 458, 465);
 
   const QColor black(0, 0, 0), red(255, 0, 0), blue(0, 0, 255);
   const QSize autoSize;  // sized by its text

@@ -23,6 +23,16 @@ namespace mirut::test {
 // What ファイル書き込み says once the file is written.
 inline const QString kWritten = QStringLiteral("データを書き換えました。");
 
+// The window itself as designed: its caption, its outer size, a face 12 pixels high, not bold.
+template <class Form>
+void ExpectTheDesignedWindow(const Form& form, int width, int height) {
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("ミルタリア"));
+  EXPECT_EQ(form.Width(), width);
+  EXPECT_EQ(form.Height(), height);
+  EXPECT_EQ(form.font().pixelSize(), 12);
+  EXPECT_FALSE(form.font().bold());
+}
+
 template <class Form>
 struct EditorWindow {
   IsolatedHome home;
