@@ -1,8 +1,8 @@
 #pragma once
 
-// A test's name from the words that describe its row: each word begun with a capital and joined,
-// everything but ASCII letters and digits dropped ("a link to /dev/full" gives ALinkToDevFull),
-// as GoogleTest wants the names of parameters.
+// A test's name from the words that describe its row, as GoogleTest wants a parameter's name:
+// each word begun with a capital and joined, everything but ASCII letters and digits dropped
+// ("a link to /dev/full" gives ALinkToDevFull, "a FIFO in the save's place" AFIFOInTheSavesPlace).
 #include <cctype>
 #include <string>
 #include <string_view>
@@ -14,6 +14,7 @@ inline std::string TestName(std::string_view words) {
   bool wordStart = true;
   for (const char c : words) {
     const auto u = static_cast<unsigned char>(c);
+    if (c == '\'') continue;  // "save's" is one word
     if (u < 128 && std::isalnum(u)) {
       name += wordStart ? static_cast<char>(std::toupper(u)) : c;
       wordStart = false;
