@@ -1,5 +1,6 @@
 #pragma once
 
+// The save image's bytes as tests look at them and fill them, and fixtures of mixed bytes.
 #include <string>
 
 #include "components/qevfileio.h"

@@ -1,3 +1,5 @@
+// The registry export files of the POSIX placement store: every value type, UTF-8 and UTF-16,
+// lines that cannot be read, repeated keys and values, and a round trip that reads the same.
 #include "platform/posix/regfile.h"
 
 #include <gtest/gtest.h>
