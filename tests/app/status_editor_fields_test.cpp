@@ -26,7 +26,7 @@ TEST(StatusEditor, WritingWithoutEditsGivesTheSameFileAndABackupOfIt) {
   e.ClickTab(1);
   e.ClickTab(3);
   e.Write();
-  EXPECT_EQ(e.ui.Texts(), QStringList{test::kWritten});
+  ASSERT_EQ(e.ui.Texts(), QStringList{test::kWritten});
   EXPECT_EQ(e.ui.messages[0].caption, "Mirut_e");
   EXPECT_EQ(e.ui.messages[0].icon, MsgIcon::None);
   EXPECT_EQ(e.OnDisk(), e.original);
@@ -51,7 +51,6 @@ TEST(StatusEditor, EditsChangeExactlyTheirBytes) {
   EXPECT_EQ(test::ByteDifferences(expected, e.OnDisk()), "");
   EXPECT_EQ(e.Backup(), e.original);
 }
-
 
 // Each control lands on its own field, on every tab: a value of its own per control and tab,
 // written back, read from the file at the offsets the save format states.

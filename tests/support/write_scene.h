@@ -38,6 +38,7 @@ namespace mirut::test {
 namespace fs = std::filesystem;
 
 constexpr uid_t kStranger = 4321;  // a user who is neither root nor the one writing
+
 // What a regular file holds; "" for anything else (reading a FIFO would wait for a writer).
 inline std::string Bytes(const std::string& path) {
   struct stat st {};
@@ -119,7 +120,7 @@ struct Writer {
 };
 
 inline Writer StartWrite(const Scene& s, bool asNobody, const std::function<void()>& inChild,
-                  const std::function<void()>& betweenCopiesAndWrite) {
+                         const std::function<void()>& betweenCopiesAndWrite) {
   int out[2];
   if (::pipe(out) != 0) return {};
   const pid_t pid = ::fork();
@@ -174,7 +175,7 @@ inline Report Finish(const Writer& w) {
 }
 
 inline Report WriteAsTheEditorsDo(const Scene& s, bool asNobody, const std::function<void()>& inChild,
-                           const std::function<void()>& betweenCopiesAndWrite) {
+                                  const std::function<void()>& betweenCopiesAndWrite) {
   return Finish(StartWrite(s, asNobody, inChild, betweenCopiesAndWrite));
 }
 
@@ -198,7 +199,7 @@ struct FaultCase {
 };
 
 // For a row that arranges nothing beyond the save itself.
-inline std::optional<std::string> NothingToArrange(Scene&) { return std::nullopt; }
+inline Maybe NothingToArrange(Scene&) { return std::nullopt; }
 
 inline FaultCase Case(const char* name, Arrange arrange) {
   FaultCase c;
@@ -223,7 +224,7 @@ inline Scene NewScene(const TempDir& dir, std::size_t saveSize, std::size_t imag
 }
 
 // The case runs on a tmpfs of its own in place of the save's folder.
-inline std::optional<std::string> OnTmpfs(Scene& s, const std::string& options) {
+inline Maybe OnTmpfs(Scene& s, const std::string& options) {
   fs::remove_all(s.folder);
   s.mounts.push_back(std::make_unique<Tmpfs>(s.folder, options));
   if (!s.mounts.back()->mounted()) return "mounting a tmpfs is not permitted here (" + s.mounts.back()->error() + ")";
