@@ -27,8 +27,7 @@ class EditorButtons : public ::testing::Test {
     return std::is_same_v<Form, editors::TForm2> ? "SOFTWARE\\QEV\\MIRUT_E\\UNIT2" : "SOFTWARE\\QEV\\MIRUT_E\\UNIT3";
   }
 };
-using Editors = ::testing::Types<editors::TForm2, editors::TForm3>;
-TYPED_TEST_SUITE(EditorButtons, Editors);
+TYPED_TEST_SUITE(EditorButtons, test::Editors, test::EditorName);
 
 // The program's path with ".HLP" in place of its own extension, if it has one.
 TYPED_TEST(EditorButtons, TheHelpFileIsTheProgramsPathWithTheExtensionHlp) {

@@ -36,10 +36,9 @@ std::vector<BackupHistory::Copy> History(const test::EditorWindow<Form>& w) {
 template <class Form>
 void EditTheFirstField(test::EditorWindow<Form>& w) { w.Edit(1)->setText(QStringLiteral("7")); }
 
-using Editors = ::testing::Types<editors::TForm2, editors::TForm3>;
 template <class Form>
 class WriteBack : public ::testing::Test {};
-TYPED_TEST_SUITE(WriteBack, Editors);
+TYPED_TEST_SUITE(WriteBack, test::Editors, test::EditorName);
 
 TYPED_TEST(WriteBack, NoBakMeansAQuestionWhoseDefaultNoWritesNothing) {
   test::EditorWindow<TypeParam> w;

@@ -1,7 +1,10 @@
 #pragma once
 
 // One editor window (the status or the item editor) shown and active over a save of its own, in
-// a home of its own, its dialogs answered by a FakeUi; driven as a person drives it.
+// a home of its own, its dialogs answered by a FakeUi; driven as a person drives it. Also the
+// pair of both editors for typed tests.
+#include <gtest/gtest.h>
+
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,9 +13,12 @@
 #include <QTest>
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "editors/Unit2.h"
+#include "editors/Unit3.h"
 #include "forms/tab_control.h"
 #include "support/fake_ui.h"
 #include "support/save_bytes.h"
@@ -32,6 +38,15 @@ void ExpectTheDesignedWindow(const Form& form, int width, int height) {
   EXPECT_EQ(form.font().pixelSize(), 12);
   EXPECT_FALSE(form.font().bold());
 }
+
+// Both editors, for a typed test of what they share; each run named after its editor.
+using Editors = ::testing::Types<editors::TForm2, editors::TForm3>;
+struct EditorName {
+  template <class Form>
+  static std::string GetName(int) {
+    return std::is_same_v<Form, editors::TForm2> ? "StatusEditor" : "ItemEditor";
+  }
+};
 
 template <class Form>
 struct EditorWindow {
