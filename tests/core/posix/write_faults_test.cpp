@@ -82,8 +82,12 @@ std::vector<FaultCase> Rows() {
     cases.push_back(c);
   }
   {
-    // Some file systems (FAT, some network ones) refuse a mode: the write goes in place.
-    FaultCase c = Case("a temporary file whose mode cannot be set", NothingToArrange);
+    // Some file systems (FAT, some network ones) refuse a mode: the write goes in place, and
+    // the save keeps the mode a new file could not be given.
+    FaultCase c = Case("a temporary file whose mode cannot be set", [](Scene& s) -> Maybe {
+      EXPECT_EQ(::chmod(s.save.c_str(), 0640), 0);
+      return std::nullopt;
+    });
     c.inChild = [] {
       SaveFileIo().fchmod = [](int, mode_t) {
         errno = EPERM;
@@ -93,6 +97,7 @@ std::vector<FaultCase> Rows() {
     c.check = [](const Scene& s, const Report& r) {
       EXPECT_TRUE(r.backedUp);
       EXPECT_EQ(ReadAll(s.Bak()), s.before);
+      EXPECT_EQ(StatOf(s.save).st_mode & 07777, 0640u);
     };
     cases.push_back(c);
   }
