@@ -242,6 +242,8 @@ BackupHistory::Planned BackupHistory::PlanCopy(const std::string& save) {
   }
   std::string number = std::to_string(sequence);
   if (number.size() < kSequenceDigits) number.insert(0, kSequenceDigits - number.size(), '0');
+  plannedSave_ = save;
+  plannedPlace_ = std::make_shared<const Place>(*place);
   const PathParts& parts = place->parts;
   return {Join(place->folder, parts.name + "_" + number + "_" + Now() + (copies.empty() ? kFirstMark : "") +
                                   parts.extension),
@@ -249,7 +251,11 @@ BackupHistory::Planned BackupHistory::PlanCopy(const std::string& save) {
 }
 
 void BackupHistory::Prune(const std::string& save) {
-  if (const std::optional<Place> place = Locate(save)) PruneIn(*place);
+  if (plannedPlace_ && plannedSave_ == save) {
+    PruneIn(*plannedPlace_);
+  } else if (const std::optional<Place> place = Locate(save)) {
+    PruneIn(*place);
+  }
 }
 
 // Within the bounds, oldest first; the first copy and the newest always stay.

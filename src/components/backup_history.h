@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +65,9 @@ class BackupHistory {
   void PruneIn(const Place& place);
 
   std::string root_;
+  // Where the last PlanCopy found its save, for the Prune that follows it.
+  std::string plannedSave_;
+  std::shared_ptr<const Place> plannedPlace_;
 };
 
 }  // namespace mirut

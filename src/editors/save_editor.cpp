@@ -1,7 +1,6 @@
 #include "editors/save_editor.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QResizeEvent>
 #include <QStatusBar>
 
@@ -11,7 +10,6 @@
 #include "components/save_writer.h"
 #include "forms/application.h"
 #include "forms/core_text.h"
-#include "forms/exit_watch.h"
 #include "forms/fonts.h"
 #include "forms/ui_seam.h"
 #include "platform/file_access.h"
@@ -49,10 +47,12 @@ bool ConfirmWriteWithoutBackUp(const std::string& backUpName, const std::string&
 
 }  // namespace
 
-TSaveEditor::TSaveEditor(QWidget* owner, const QRect& designedBounds)
+TSaveEditor::TSaveEditor(QWidget* owner, const QRect& designedBounds, FieldBinder binder,
+                         std::vector<FieldDesign> design)
     : forms::TForm(owner, designedBounds, forms::TPosition::poScreenCenter),
       OpenDialog1(this),
       StatusBar1(new QStatusBar(this)),
+      fields_(std::move(binder), std::move(design)),
       panel_(new QLabel(StatusBar1)) {
   setWindowTitle(QStringLiteral("ミルタリア"));
   OpenDialog1.Filter = QStringLiteral("セーブデータ（MIRUT*.DAT）|mirut*.dat");
@@ -112,28 +112,21 @@ void TSaveEditor::ShowHelpTopic() { forms::Application->HelpContext(1); }
 
 void TSaveEditor::ShowAbout() { forms::ShowModalAndDestroy(about::frmAboutMan, this); }
 
-void TSaveEditor::CheckRange(QLineEdit* field, std::int32_t max) {
-  const RangeCheck check = CheckFieldRange(ToCore(field->text()), max);
-  if (check.accepted) return;
-  forms::Application->MessageBox(FromCore(check.message), FromCore(check.caption),
-                                 forms::MB_ICONINFORMATION | forms::MB_OK);
-  field->setText(FromCore(check.fieldText));
+QPushButton* TSaveEditor::NewButton(int number, std::string_view caption, QPoint at, const QFont& font) {
+  auto* b = new QPushButton(LayoutText(caption), this);
+  b->setObjectName(QStringLiteral("Button%1").arg(number));
+  b->setFont(font);
+  b->setGeometry(QRect(at, QSize(145, 25)));
+  b->setAutoDefault(false);
+  b->setDefault(false);
+  b->setFocusPolicy(Qt::StrongFocus);
+  return b;
 }
 
-void TSaveEditor::ShowValue(QLineEdit* field, std::uint32_t value) {
-  // 1- and 2-byte values fit as they are; a 4-byte one from 2147483648 up shows negative.
-  field->setText(FromCore(IntToStr(static_cast<std::int32_t>(value))));
-  // A number wider than its field shows from its first digit, not scrolled to its end.
-  field->setCursorPosition(0);
+void TSaveEditor::ChainTabOrder(const std::vector<QWidget*>& order) {
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
-std::int32_t TSaveEditor::ValueOf(const QLineEdit* field) { return StrToInt(ToCore(field->text())); }
-
-QLineEdit* NewEdit(QWidget* parent, const QRect& bounds, const QFont& font) {
-  auto* edit = new QLineEdit(QStringLiteral("0"), parent);
-  edit->setFont(font);
-  edit->setGeometry(bounds);
-  return edit;
-}
+QFont ControlsFont() { return forms::UiFont(forms::Face::PGothic, 15, true); }
 
 }  // namespace mirut::editors

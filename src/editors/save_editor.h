@@ -1,23 +1,49 @@
 #pragma once
 
+#include <QFont>
+#include <QPoint>
+#include <QPushButton>
 #include <QString>
-#include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "components/qevbkup.h"
 #include "components/qevfileio.h"
+#include "editors/field_rows.h"
+#include "forms/application.h"
 #include "forms/form.h"
 #include "forms/open_dialog.h"
 
 class QLabel;
-class QLineEdit;
 class QStatusBar;
 
 namespace mirut::editors {
 
+// One of a column of buttons, 40 apart: the window's member that holds it, its caption and its
+// handler.
+template <typename Form>
+struct ButtonDesign {
+  QPushButton* Form::*button;
+  std::string_view caption;
+  void (Form::*click)();
+};
+
+// The buttons both editors' columns begin with: the file, help, About and back.
+template <typename Form>
+inline constexpr ButtonDesign<Form> kFileButtons[] = {
+    {&Form::Button1, "ファイル読み込み", &Form::Button1Click},
+    {&Form::Button2, "クリアー", &Form::Button2Click},
+    {&Form::Button3, "ファイル書き込み", &Form::Button3Click},
+    {&Form::Button4, "Ｈｅｌｐ", &Form::Button4Click},
+    {&Form::Button5, "Ａｂｏｕｔ．．．", &Form::Button5Click},
+    {&Form::Button6, "戻る", &Form::Button6Click},
+};
+
 // What both editor windows share: the save image and the backup copier they own, the open
-// dialog and the status bar, and the work of loading, writing back, help and About.
+// dialog and the status bar, the rows of the layout they bind, and the work of loading, writing
+// back, help and About.
 class TSaveEditor : public forms::TForm {
   Q_OBJECT
 
@@ -32,7 +58,14 @@ class TSaveEditor : public forms::TForm {
   QString StatusText() const;
 
  protected:
-  TSaveEditor(QWidget* owner, const QRect& designedBounds);
+  TSaveEditor(QWidget* owner, const QRect& designedBounds, FieldBinder binder, std::vector<FieldDesign> design);
+
+  // Makes a column from the top left of its first button, named ButtonN from the given number
+  // on. A click takes the focus first, so the field being left is checked before it acts.
+  template <typename Form, std::size_t N>
+  void MakeButtons(const ButtonDesign<Form> (&buttons)[N], QPoint first, const QFont& font, int number = 1);
+  // The Tab key goes from each of the controls to the next.
+  void ChainTabOrder(const std::vector<QWidget*>& order);
 
   // "ファイル読み込み" up to the load: the dialog (Cancel changes nothing), the name into the
   // status bar and the image, ReadFile. A failure shows the image's message; true when the image
@@ -48,26 +81,29 @@ class TSaveEditor : public forms::TForm {
   // "Ａｂｏｕｔ．．．"
   void ShowAbout();
 
-  // Leaving a field checks that its value lies within 0 ... max; outside, the message says so
-  // and the field becomes "0". A text that is not an integer is reported and kept.
-  static void CheckRange(QLineEdit* field, std::int32_t max);
-
-  // The field-text rule: decimal text of the value (4-byte fields signed), and back.
-  static void ShowValue(QLineEdit* field, std::uint32_t value);
-  static std::int32_t ValueOf(const QLineEdit* field);
-
   void resizeEvent(QResizeEvent* event) override;
 
+  // The fields and their labels; leaving a field checks its range (FieldRows::CheckLeft).
+  FieldRows fields_;
+
  private:
+  QPushButton* NewButton(int number, std::string_view caption, QPoint at, const QFont& font);
+
   QLabel* panel_;
 };
 
-// A text of the layout table (UTF-8 in the source on every platform, unlike the core's strings).
-inline QString LayoutText(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+// The face of the editors' controls: "ＭＳ Ｐゴシック", 15 pixels, bold.
+QFont ControlsFont();
 
-// An edit field as the editors design them: one line, the given font, initially "0".
-QLineEdit* NewEdit(QWidget* parent, const QRect& bounds, const QFont& font);
+template <typename Form, std::size_t N>
+void TSaveEditor::MakeButtons(const ButtonDesign<Form> (&buttons)[N], QPoint first, const QFont& font, int number) {
+  auto& form = static_cast<Form&>(*this);
+  for (std::size_t i = 0; i < N; ++i) {
+    const int step = 40 * static_cast<int>(i);
+    QPushButton* b = NewButton(number + static_cast<int>(i), buttons[i].caption, first + QPoint(0, step), font);
+    form.*buttons[i].button = b;
+    forms::Handle(b, &QPushButton::clicked, this, [&form, click = buttons[i].click] { (form.*click)(); });
+  }
+}
 
 }  // namespace mirut::editors

@@ -1,0 +1,105 @@
+// The binder of a window's rows against an image in memory, shown in a view that holds texts.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "components/qevfileio.h"
+#include "savefile/field_binder.h"
+#include "support/image.h"
+
+using mirut::FieldBinder;
+using mirut::TQevFileDump;
+namespace layout = mirut::layout;
+
+namespace {
+
+struct Shown final : mirut::FieldView {
+  explicit Shown(std::size_t rows) : texts(rows, "0"), choices(rows, -1) {}
+  std::string Text(std::size_t row) const override { return texts[row]; }
+  void ShowText(std::size_t row, const std::string& text) override { texts[row] = text; }
+  int Choice(std::size_t row) const override { return choices[row]; }
+  void ShowChoice(std::size_t row, int index) override { choices[row] = index; }
+
+  std::vector<std::string> texts;
+  std::vector<int> choices;
+};
+
+FieldBinder StatusRows() { return FieldBinder({layout::kCharacterFields, layout::kPurseFields}); }
+
+void Fill(TQevFileDump& image, const std::string& bytes) {
+  image.Offset = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) image.SetDataAsUChar(static_cast<std::uint8_t>(bytes[i]), static_cast<int>(i));
+}
+
+void Put(std::string& bytes, int at, int width, std::uint32_t value) {
+  for (int i = 0; i < width; ++i) bytes[static_cast<std::size_t>(at + i)] = static_cast<char>(value >> (8 * i));
+}
+
+constexpr int kNanette = 8800;  // the second character's block
+
+}  // namespace
+
+// A block's rows are read at the block given, the calendar and purse where they always are, each
+// as wide as its row; a 4-byte value from 2^31 up shows negative.
+TEST(FieldBinder, LoadReadsEachRowAtItsBlockOrItsOwnPlace) {
+  std::string bytes = mirut::test::PatternBytes(layout::kMinimumFileSize);
+  Put(bytes, kNanette, 1, 1);
+  Put(bytes, kNanette + 4, 2, 0xBEEF);
+  Put(bytes, kNanette + 32, 4, 0x80000001u);
+  Put(bytes, 4016, 1, 200);
+  Put(bytes, 4040, 4, 12345678);
+  TQevFileDump image;
+  Fill(image, bytes);
+  const FieldBinder rows = StatusRows();
+  Shown shown(rows.size());
+  rows.Load(image, kNanette, shown);
+
+  EXPECT_EQ(shown.choices[rows.Find("ComboBox1")], 1);
+  EXPECT_EQ(shown.texts[rows.Find("Edit1")], "48879");
+  EXPECT_EQ(shown.texts[rows.Find("Edit6")], "-2147483647");
+  EXPECT_EQ(shown.texts[rows.Find("Edit12")], "200");
+  EXPECT_EQ(shown.texts[rows.Find("Edit14")], "12345678");
+  EXPECT_EQ(rows.Find("Edit15"), FieldBinder::npos);
+}
+
+// The rows before the bad text are in the image, the one with it and those after it are not.
+TEST(FieldBinder, AStoreStopsAtTheFirstTextThatIsNotAnInteger) {
+  const std::string bytes = mirut::test::PatternBytes(layout::kMinimumFileSize);
+  TQevFileDump image;
+  Fill(image, bytes);
+  const FieldBinder rows = StatusRows();
+  Shown shown(rows.size());
+  for (std::string& t : shown.texts) t = "7";
+  shown.choices[0] = 1;
+  const std::size_t bad = rows.Find("Edit5");
+  shown.texts[bad] = "7x";
+
+  EXPECT_THROW(rows.Store(image, kNanette, shown), mirut::EConvertError);
+
+  std::string expected = bytes;
+  Put(expected, kNanette, 1, 1);
+  for (std::size_t row = 1; row < bad; ++row) {
+    const layout::Field& f = rows.Row(row);
+    Put(expected, kNanette + f.position, f.width, 7);
+  }
+  EXPECT_EQ(mirut::test::ImageBytes(image), expected);
+}
+
+// A flag byte that is none of the entries shows none, and a list showing none leaves it as it was.
+TEST(FieldBinder, AChoiceOfNoEntryLeavesItsByte) {
+  for (const std::uint32_t flag : {0u, 1u, 2u, 255u}) {
+    SCOPED_TRACE(flag);
+    std::string bytes(layout::kMinimumFileSize, '\0');
+    Put(bytes, kNanette, 1, flag);
+    TQevFileDump image;
+    Fill(image, bytes);
+    const FieldBinder rows = StatusRows();
+    Shown shown(rows.size());
+    rows.Load(image, kNanette, shown);
+    EXPECT_EQ(shown.choices[0], flag < 2 ? static_cast<int>(flag) : -1);
+    rows.Store(image, kNanette, shown);
+    EXPECT_EQ(mirut::test::ImageBytes(image), bytes);
+  }
+}
