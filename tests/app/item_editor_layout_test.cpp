@@ -112,7 +112,6 @@ TEST(ItemEditor, IsBuiltAsDesigned) {
   }
 }
 
-
 // Each label shows the name of its row of the layout table, in the order of the bytes in the
 // file; a few of them stated here as the game names them.
 TEST(ItemEditor, LabelsNameTheJewelsAndItemsInFileOrder) {
