@@ -146,9 +146,9 @@ inline Writer StartWrite(const Scene& s, bool asNobody, const std::function<void
       kept = image.KeepOldAt;
     }
     if (kept.empty() && image.BackUpCopies.size() > 1) kept = image.BackUpCopies.back();
-    std::ostringstream msg;
-    msg << backedUp << '\n' << kept << '\n' << written << '\n' << image.ErrMsg;
-    const std::string text = msg.str();
+    // No stream: with no descriptor to spare, the sanitizers' check of a stream's type fails.
+    const std::string text = std::string(backedUp ? "1" : "0") + '\n' + kept + '\n' + (written ? "1" : "0") + '\n' +
+                             image.ErrMsg;
     if (::write(out[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) ::_exit(91);
     ::_exit(0);
   }
