@@ -219,13 +219,17 @@ TEST(AboutBox, EachLineIsBlackOverAGreyShadowOnTheBareBackground) {
   Box b;
   // Drawn at offset -99: "ミルタリア" stands at y 110, "改造プログラム" at 148.
   const QImage view = b.After(100);
-  int pairs = 0, text = 0, shadowUnderText = 0;
+  int pairs = 0, text = 0, shadowUnderText = 0, foreign = 0;
+  QString firstForeign;
   for (int y = 0; y < view.height(); ++y) {
     for (int x = 0; x < view.width(); ++x) {
       const QRgb c = view.pixel(x, y);
       if (c == b.background.pixel(x, y)) continue;
       // No box behind the text: every pixel drawn is a text or a shadow pixel.
-      ASSERT_TRUE(c == kGrey || c == kBlack) << x << "," << y << " is " << std::hex << c;
+      if (c != kGrey && c != kBlack) {
+        if (foreign++ == 0) firstForeign = QStringLiteral("%1,%2 is %3").arg(x).arg(y).arg(c, 0, 16);
+        continue;
+      }
       if (c == kGrey && x >= 3 && y >= 3 && view.pixel(x - 3, y - 3) == kBlack) ++pairs;
       if (c == kBlack && x + 3 < view.width() && y + 3 < view.height()) {
         ++text;
@@ -238,9 +242,8 @@ TEST(AboutBox, EachLineIsBlackOverAGreyShadowOnTheBareBackground) {
   EXPECT_GT(pairs, 50);
   EXPECT_GT(text, 100);
   EXPECT_EQ(shadowUnderText, text);
-  for (int y = 0; y < 110; ++y) {
-    ASSERT_EQ(view.copy(0, y, 300, 1), b.background.copy(0, y, 300, 1)) << "row " << y;
-  }
+  EXPECT_EQ(foreign, 0) << "the first: " << firstForeign.toStdString();
+  EXPECT_GE(FirstDrawnRow(view, b.background), 110) << "nothing is drawn above the heading line";
 }
 
 TEST(AboutBox, CreditsStartOverAfter419Ticks) {

@@ -16,8 +16,7 @@
 #include "editors/Unit3.h"
 #include "forms/tab_control.h"
 #include "savefile/layout.h"
-#include "support/fake_ui.h"
-#include "support/temp_dir.h"
+#include "support/editor_window.h"
 
 using namespace mirut;
 namespace layout = mirut::layout;
@@ -27,44 +26,36 @@ namespace {
 template <class Form>
 void ExpectEveryRowBoundOnce(std::initializer_list<std::span<const layout::Field>> tables,
                              const std::function<void(Form&, QLineEdit*)>& bringIntoView) {
-  test::IsolatedHome home;
-  test::TempDir dir;
-  test::FakeUi ui;
-  const std::string save = dir.File("MIRUT01.DAT");
-  test::WriteAll(save, std::string(layout::kMinimumFileSize, '\0'));
-  Form form(nullptr);
-  form.Show();
-  form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-  ui.files.push_back(QString::fromStdString(save));
-  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  test::EditorWindow<Form> e(std::string(layout::kMinimumFileSize, '\0'));
+  e.Load();
 
   int numbers = 0;
   for (const auto& table : tables) {
     for (const layout::Field& f : table) {
       const QString name = QString::fromUtf8(f.control.data(), static_cast<qsizetype>(f.control.size()));
       SCOPED_TRACE(name.toStdString());
-      const auto named = form.template findChildren<QWidget*>(name);
-      ASSERT_EQ(named.size(), 1);
+      const auto named = e.form.template findChildren<QWidget*>(name);
+      EXPECT_EQ(named.size(), 1);
+      if (named.size() != 1) continue;
       if (f.kind == layout::FieldKind::kChoice) {
         EXPECT_NE(qobject_cast<QComboBox*>(named[0]), nullptr);
         continue;
       }
       ++numbers;
       auto* field = qobject_cast<QLineEdit*>(named[0]);
-      ASSERT_NE(field, nullptr);
-      bringIntoView(form, field);
+      EXPECT_NE(field, nullptr);
+      if (!field) continue;
+      bringIntoView(e.form, field);
       for (const std::int32_t value : {f.max, f.max + 1}) {
-        ui.messages.clear();
+        e.ui.messages.clear();
         field->setFocus(Qt::OtherFocusReason);
         field->setText(QString::number(value));
-        QTest::keyClick(field, Qt::Key_Tab);
+        e.Leave(field);
         if (value <= f.max) {
-          EXPECT_TRUE(ui.messages.empty());
+          EXPECT_EQ(e.ui.Texts(), QStringList{});
           EXPECT_EQ(field->text(), QString::number(value));
         } else {
-          ASSERT_EQ(ui.messages.size(), 1u);
-          EXPECT_EQ(ui.messages[0].text, QStringLiteral("値が無効です。有効値は（0～%1）です。").arg(f.max));
+          EXPECT_EQ(e.ui.Texts(), QStringList{QStringLiteral("値が無効です。有効値は（0～%1）です。").arg(f.max)});
           EXPECT_EQ(field->text(), "0");
         }
       }
@@ -72,8 +63,8 @@ void ExpectEveryRowBoundOnce(std::initializer_list<std::span<const layout::Field
   }
   // And no field beyond the rows.
   int edits = 0;
-  for (const QLineEdit* e : form.template findChildren<QLineEdit*>())
-    if (e->objectName().startsWith(QStringLiteral("Edit"))) ++edits;
+  for (const QLineEdit* edit : e.form.template findChildren<QLineEdit*>())
+    if (edit->objectName().startsWith(QStringLiteral("Edit"))) ++edits;
   EXPECT_EQ(edits, numbers);
 }
 

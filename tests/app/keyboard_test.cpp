@@ -18,8 +18,8 @@
 #include "editors/Unit3.h"
 #include "forms/application.h"
 #include "platform/regstore.h"
+#include "support/editor_window.h"
 #include "support/fake_ui.h"
-#include "support/image.h"
 #include "support/temp_dir.h"
 
 using namespace mirut;
@@ -54,10 +54,10 @@ void PressEach(QWidget& window, const std::vector<QPushButton*>& buttons, Qt::Ke
   Clicks clicks(window);
   for (QPushButton* b : buttons) {
     SCOPED_TRACE(b->text().toStdString());
-    ASSERT_TRUE(b->isEnabled());
+    EXPECT_TRUE(b->isEnabled());
     if (!window.isActiveWindow()) ShowActive(window);  // a modal window it opened has closed
     b->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(b->hasFocus());
+    EXPECT_TRUE(b->hasFocus());
     const int before = clicks.Total();
     QTest::keyClick(b, key);
     EXPECT_EQ(clicks.count[b], 1);
@@ -65,20 +65,10 @@ void PressEach(QWidget& window, const std::vector<QPushButton*>& buttons, Qt::Ke
   }
 }
 
-struct EditorSetup {
-  test::IsolatedHome home;
-  test::TempDir dir;
-  test::FakeUi ui;
-  std::string save = dir.File("MIRUT01.DAT");
-  EditorSetup() { test::WriteAll(save, std::string(10000, '\0')); }
-};
-
 template <typename Form>
 void EnterOnEveryButtonOfAnEditor(const std::vector<QPushButton* Form::*>& order) {
-  EditorSetup s;
-  Form form(nullptr);
-  form.Show();
-  ShowActive(form);
+  test::EditorWindow<Form> s;
+  Form& form = s.form;
   s.ui.files.push_back(QString::fromStdString(s.save));
   form.Button1->click();  // everything enabled
   ASSERT_TRUE(form.Button3->isEnabled());
@@ -96,7 +86,7 @@ void EnterOnEveryButtonOfAnEditor(const std::vector<QPushButton* Form::*>& order
   for (QPushButton* Form::*b : order) buttons.push_back(form.*b);
   PressEach(form, buttons, Qt::Key_Return);
   EXPECT_EQ(about::frmAboutMan, nullptr);
-  EXPECT_TRUE(s.ui.Texts().contains(QStringLiteral("データを書き換えました。")));
+  EXPECT_TRUE(s.ui.Texts().contains(test::kWritten));
 
   PressEach(form, {form.Button6}, Qt::Key_Enter);  // the keypad's Enter; 戻る closes the window
   EXPECT_FALSE(form.isVisible());
@@ -146,13 +136,10 @@ TEST(Keyboard, TheAboutBoxClosesOnEnterOnOkAndOnEsc) {
 // Space on a page button disables that button; the focus goes on to the next page button, not
 // to a field (whose leaving would check a value the person never entered) and not to nothing.
 TEST(Keyboard, APageButtonPassesTheFocusToTheNextPageButton) {
-  EditorSetup s;
-  std::string bytes(10000, '\0');
+  std::string bytes = test::SaveBytes();
   bytes[4800] = static_cast<char>(150);  // out of range in the first field of ＩＴＥＭ１
-  test::WriteAll(s.save, bytes);
-  editors::TForm3 form(nullptr);
-  form.Show();
-  ShowActive(form);
+  test::EditorWindow<editors::TForm3> s(bytes);
+  editors::TForm3& form = s.form;
   s.ui.files.push_back(QString::fromStdString(s.save));
   form.Button1->click();
   const struct {
@@ -165,7 +152,7 @@ TEST(Keyboard, APageButtonPassesTheFocusToTheNextPageButton) {
   form.Button8->setFocus(Qt::TabFocusReason);
   for (const auto& step : steps) {
     SCOPED_TRACE(step.pressed->text().toStdString());
-    ASSERT_TRUE(step.pressed->hasFocus());
+    EXPECT_TRUE(step.pressed->hasFocus());
     QTest::keyClick(step.pressed, Qt::Key_Space);
     EXPECT_FALSE(step.pressed->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), step.focused);

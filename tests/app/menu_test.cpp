@@ -62,6 +62,7 @@ TEST(MainMenu, NextWithNothingSelectedWarnsAndOpensNoWindow) {
 TEST(MainMenu, EachChoiceOpensItsEditorModallyAndDestroysItAfterwards) {
   Menu m;
   for (int index : {0, 1}) {
+    SCOPED_TRACE(index == 0 ? "ステータス" : "アイテム");
     m.form.RadioGroup1->SetItemIndex(index);
     bool seen = false, rightKind = false, modal = false;
     test::WhenModal([&](QWidget* w) {
@@ -73,7 +74,7 @@ TEST(MainMenu, EachChoiceOpensItsEditorModallyAndDestroysItAfterwards) {
       static_cast<forms::TForm*>(w)->Close();
     });
     QTest::mouseClick(m.form.Button1, Qt::LeftButton);
-    ASSERT_TRUE(seen) << index;
+    EXPECT_TRUE(seen);
     EXPECT_TRUE(rightKind);
     EXPECT_TRUE(modal);
     EXPECT_EQ(editors::Form2, nullptr);

@@ -18,6 +18,7 @@
 #include "forms/application.h"
 #include "platform/regstore.h"
 #include "support/fake_ui.h"
+#include "support/placement_store.h"
 #include "support/temp_dir.h"
 
 using namespace mirut;
@@ -35,24 +36,6 @@ const Window kWindows[] = {
     {placement::kUnit3Key, [] { return std::make_unique<editors::TForm3>(nullptr); }},
     {placement::kAboutKey, [] { return std::make_unique<about::TfrmAboutMan>(nullptr); }},
 };
-
-void Store(const char* key, std::int32_t top, std::int32_t left, std::int32_t width, std::int32_t height) {
-  platform::Registry reg;
-  ASSERT_TRUE(reg.OpenKey(key, true));
-  ASSERT_TRUE(reg.WriteInteger("Top", top));
-  ASSERT_TRUE(reg.WriteInteger("Left", left));
-  ASSERT_TRUE(reg.WriteInteger("Width", width));
-  ASSERT_TRUE(reg.WriteInteger("Height", height));
-}
-
-void Store(const char* key, const QRect& r) { Store(key, r.top(), r.left(), r.width(), r.height()); }
-
-QRect Stored(const char* key) {
-  platform::Registry reg;
-  if (!reg.OpenKey(key, false)) return {};
-  const auto v = [&](const char* name) { return reg.ReadInteger(name).value_or(-1); };
-  return {v("Left"), v("Top"), v("Width"), v("Height")};
-}
 
 }  // namespace
 
@@ -73,7 +56,7 @@ TEST(Placement, EachWindowRestoresFromAndSavesToItsOwnKey) {
     test::FakeUi ui;
     QRect own;
     for (const auto& s : stored) {
-      Store(s.key, s.bounds);
+      test::StoreBounds(s.key, s.bounds);
       if (s.key == w.key) own = s.bounds;
     }
     const std::unique_ptr<forms::TForm> form = w.make();
@@ -84,7 +67,7 @@ TEST(Placement, EachWindowRestoresFromAndSavesToItsOwnKey) {
     const QRect moved = own.translated(5, 7).adjusted(0, 0, -3, -2);
     form->SetBounds(moved);
     form->close();
-    for (const auto& s : stored) EXPECT_EQ(Stored(s.key), s.key == w.key ? moved : s.bounds) << s.key;
+    for (const auto& s : stored) EXPECT_EQ(test::StoredBounds(s.key), s.key == w.key ? moved : s.bounds) << s.key;
     EXPECT_TRUE(ui.messages.empty());
   }
 }
@@ -119,7 +102,7 @@ TEST(Placement, StoredBoundsBeyondTheScreensBringTheWindowOntoOne) {
       SCOPED_TRACE(std::string(w->key) + ": " + c.what);
       test::IsolatedHome home;
       test::FakeUi ui;
-      Store(w->key, c.top, c.left, c.width, c.height);
+      test::StoreBounds(w->key, c.top, c.left, c.width, c.height);
       const std::unique_ptr<forms::TForm> form = w->make();
       form->Show();
       const QRect shown = form->BoundsRect();
@@ -133,7 +116,7 @@ TEST(Placement, StoredBoundsBeyondTheScreensBringTheWindowOntoOne) {
       }
       EXPECT_TRUE(s.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
       form->close();
-      EXPECT_EQ(Stored(w->key), shown);
+      EXPECT_EQ(test::StoredBounds(w->key), shown);
       EXPECT_TRUE(ui.messages.empty());
     }
   }
@@ -162,9 +145,10 @@ TEST(Placement, ASaveThatFailsIsReportedInTheProgramsOwnWordsAndTheWindowStillCl
     form->Show();
     form->close();
     EXPECT_FALSE(form->isVisible());
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, QStringLiteral("'Top' の設定に失敗しました."));
-    EXPECT_EQ(ui.messages[0].icon, forms::MsgIcon::Stop);
-    EXPECT_EQ(ui.messages[0].caption, "Mirut_e");
+    EXPECT_EQ(ui.Texts(), QStringList{QStringLiteral("'Top' の設定に失敗しました.")});
+    for (const auto& m : ui.messages) {
+      EXPECT_EQ(m.icon, forms::MsgIcon::Stop);
+      EXPECT_EQ(m.caption, "Mirut_e");
+    }
   }
 }

@@ -14,6 +14,7 @@
 #include "forms/help_viewer.h"
 #include "platform/regstore.h"
 #include "support/fake_ui.h"
+#include "support/placement_store.h"
 #include "support/temp_dir.h"
 
 using namespace mirut;
@@ -31,14 +32,6 @@ class TwoScreens : public ::testing::Test {
   }
   QRect left_, right_;
 };
-
-void Store(const char* key, const QRect& r) {
-  platform::Registry reg;
-  ASSERT_TRUE(reg.OpenKey(key, true));
-  for (const auto& [name, v] : {std::pair{"Top", r.top()}, {"Left", r.left()}, {"Width", r.width()}, {"Height", r.height()}}) {
-    ASSERT_TRUE(reg.WriteInteger(name, v));
-  }
-}
 
 QWidget* HelpWindow() {
   for (QWidget* w : QApplication::allWidgets()) {
@@ -66,7 +59,7 @@ TEST_F(TwoScreens, ARestoredWindowStaysWhereItFitsAndIsBroughtOntoTheNearestScre
     SCOPED_TRACE(c.what);
     test::IsolatedHome home;
     test::FakeUi ui;
-    Store(placement::kUnit1Key, c.stored);
+    test::StoreBounds(placement::kUnit1Key, c.stored);
     app::TForm1 form;
     form.Show();
     EXPECT_EQ(form.BoundsRect(), c.shown);
@@ -104,7 +97,11 @@ TEST_F(TwoScreens, HelpOpensBesideTheWindowThatAskedForItOnItsScreen) {
     editor.Show();
     forms::HelpViewer::Show(&editor, help, 1);
     QWidget* window = HelpWindow();
-    ASSERT_NE(window, nullptr);
+    if (!window) {
+      ADD_FAILURE() << "no help window";
+      editor.close();
+      continue;
+    }
     const QRect e = editor.frameGeometry();
     const QRect h = window->frameGeometry();
     const QRect screen = editor.screen()->availableGeometry();

@@ -13,9 +13,8 @@
 #include "editors/Unit3.h"
 #include "forms/ui_seam.h"
 #include "platform/folders.h"
-#include "support/fake_ui.h"
+#include "support/editor_window.h"
 #include "support/image.h"
-#include "support/temp_dir.h"
 
 using namespace mirut;
 using forms::MsgButtons;
@@ -23,52 +22,29 @@ using forms::MsgIcon;
 
 namespace {
 
-const QString kWritten = QStringLiteral("データを書き換えました。");
-
-// Any bytes do: written back without edits they come out as they were, in either editor.
-std::string Original(char salt) {
-  std::string b = test::PatternBytes(9642);
-  b[0] = salt;
-  return b;
+// A folder in the .BAK's place: the copy cannot replace it, the save can still be written.
+template <class Form>
+void BlockTheBak(const test::EditorWindow<Form>& w) {
+  ASSERT_TRUE(platform::MakeFolders(w.Bak() + platform::PathSeparator() + "inside"));
 }
 
 template <class Form>
-struct Window {
-  test::IsolatedHome home;
-  test::TempDir dir;
-  test::FakeUi ui;
-  Form form{nullptr};
-  std::string save = dir.File("MIRUT01.DAT");
-  std::string original = Original('1');
+std::vector<BackupHistory::Copy> History(const test::EditorWindow<Form>& w) {
+  return BackupHistory().List(w.save);
+}
 
-  Window() {
-    test::WriteAll(save, original);
-    form.Show();
-    form.activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
-  }
-  void Load(const std::string& path) {
-    ui.files.push_back(QString::fromStdString(path));
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
-  }
-  void Edit() { form.template findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("7")); }
-  void Write() { QTest::mouseClick(form.Button3, Qt::LeftButton); }
-  std::string Bak() const { return dir.File("MIRUT01.BAK"); }
-  // A folder in the .BAK's place: the copy cannot replace it, the save can still be written.
-  void BlockTheBak() { ASSERT_TRUE(platform::MakeFolders(Bak() + platform::PathSeparator() + "inside")); }
-  std::vector<BackupHistory::Copy> History() const { return BackupHistory().List(save); }
-};
+template <class Form>
+void EditTheFirstField(test::EditorWindow<Form>& w) { w.Edit(1)->setText(QStringLiteral("7")); }
 
-using Editors = ::testing::Types<editors::TForm2, editors::TForm3>;
 template <class Form>
 class WriteBack : public ::testing::Test {};
-TYPED_TEST_SUITE(WriteBack, Editors);
+TYPED_TEST_SUITE(WriteBack, test::Editors, test::EditorName);
 
 TYPED_TEST(WriteBack, NoBakMeansAQuestionWhoseDefaultNoWritesNothing) {
-  Window<TypeParam> w;
-  w.BlockTheBak();
+  test::EditorWindow<TypeParam> w;
+  BlockTheBak(w);
   w.Load(w.save);
-  w.Edit();
+  EditTheFirstField(w);
   w.Write();  // the question gets its default answer
   ASSERT_EQ(w.ui.messages.size(), 1u) << w.ui.Texts().join(u'|').toStdString();
   const auto& q = w.ui.messages[0];
@@ -76,7 +52,7 @@ TYPED_TEST(WriteBack, NoBakMeansAQuestionWhoseDefaultNoWritesNothing) {
   EXPECT_EQ(q.defaultAnswer, forms::IDNO);
   EXPECT_EQ(q.icon, MsgIcon::Warning);
   EXPECT_EQ(q.caption, "書き込み確認");
-  const auto history = w.History();
+  const auto history = History(w);
   ASSERT_EQ(history.size(), 1u);
   EXPECT_EQ(q.text, QStringLiteral("バックアップファイル「%1」を作成できませんでした。\n"
                                    "書き込む前のデータは、バックアップ履歴に保存してあります。\n%2\n"
@@ -87,25 +63,25 @@ TYPED_TEST(WriteBack, NoBakMeansAQuestionWhoseDefaultNoWritesNothing) {
 }
 
 TYPED_TEST(WriteBack, YesWritesWithTheHistoryCopyAsTheOnlyBackup) {
-  Window<TypeParam> w;
-  w.BlockTheBak();
+  test::EditorWindow<TypeParam> w;
+  BlockTheBak(w);
   w.Load(w.save);
-  w.Edit();
+  EditTheFirstField(w);
   w.ui.answers.push_back(forms::IDYES);
   w.Write();
   ASSERT_EQ(w.ui.messages.size(), 2u);
-  EXPECT_EQ(w.ui.messages[1].text, kWritten);
+  EXPECT_EQ(w.ui.messages[1].text, test::kWritten);
   const std::string written = test::ReadAll(w.save);
   EXPECT_NE(written, w.original);
   EXPECT_EQ(written, test::ImageBytes(w.form.QevFileDump1));
-  const auto history = w.History();
+  const auto history = History(w);
   ASSERT_EQ(history.size(), 1u);
   EXPECT_EQ(test::ReadAll(history[0].path), w.original);
 }
 
 TYPED_TEST(WriteBack, WithNoHistoryEitherTheQuestionSaysTheOldDataWouldBeGone) {
-  Window<TypeParam> w;
-  w.BlockTheBak();
+  test::EditorWindow<TypeParam> w;
+  BlockTheBak(w);
   // The user's data folder cannot be made: a file stands where it would be.
   const std::string blocked = w.dir.File("data");
   test::WriteAll(blocked, "a file");
@@ -125,38 +101,45 @@ TYPED_TEST(WriteBack, WithNoHistoryEitherTheQuestionSaysTheOldDataWouldBeGone) {
 }
 
 TYPED_TEST(WriteBack, NoQuestionWhenTheBakWasMadeOrThereWasNoSave) {
-  Window<TypeParam> w;
+  test::EditorWindow<TypeParam> w;
   w.Load(w.save);
-  w.Edit();
+  EditTheFirstField(w);
   w.Write();
-  EXPECT_EQ(w.ui.Texts(), QStringList{kWritten});
+  EXPECT_EQ(w.ui.Texts(), QStringList{test::kWritten});
   EXPECT_EQ(test::ReadAll(w.Bak()), w.original);
-  ASSERT_EQ(w.History().size(), 1u);
-  EXPECT_EQ(test::ReadAll(w.History()[0].path), w.original);
+  ASSERT_EQ(History(w).size(), 1u);
+  EXPECT_EQ(test::ReadAll(History(w)[0].path), w.original);
 
   // A name typed in as new: nothing to back up, nothing to ask.
   const std::string fresh = w.dir.File("MIRUT09.DAT");
   w.Load(fresh);
   w.ui.messages.clear();
   w.Write();
-  EXPECT_EQ(w.ui.Texts(), QStringList{kWritten});
+  EXPECT_EQ(w.ui.Texts(), QStringList{test::kWritten});
   EXPECT_EQ(test::ReadAll(fresh), test::ImageBytes(w.form.QevFileDump1));
 }
 
 // The .BAK's name is derived afresh for every write: MIRUT02's backup must not land on
-// MIRUT01.BAK, which still holds MIRUT01 as it was.
+// MIRUT01.BAK, which still holds MIRUT01 as it was; and each file holds what was written to it.
 TYPED_TEST(WriteBack, EachWriteBacksUpTheFileItWrites) {
-  Window<TypeParam> w;
+  test::EditorWindow<TypeParam> w;
   const std::string second = w.dir.File("MIRUT02.DAT");
-  const std::string secondOriginal = Original('2');
+  std::string secondOriginal = test::SaveBytes();
+  secondOriginal[100] = static_cast<char>(secondOriginal[100] ^ 1);
   test::WriteAll(second, secondOriginal);
   w.Load(w.save);
-  w.Edit();
+  EditTheFirstField(w);
   w.Write();
+  const std::string firstWritten = test::ImageBytes(w.form.QevFileDump1);
   w.Load(second);
-  w.Edit();
+  w.Edit(1)->setText(QStringLiteral("8"));
   w.Write();
-  EXPECT_EQ(w.ui.Texts(), (QStringList{kWritten, kWritten}));
+  const std::string secondWritten = test::ImageBytes(w.form.QevFileDump1);
+  EXPECT_EQ(w.ui.Texts(), (QStringList{test::kWritten, test::kWritten}));
+  EXPECT_NE(firstWritten, w.original);
+  EXPECT_NE(secondWritten, secondOriginal);
+  EXPECT_EQ(test::ByteDifferences(firstWritten, test::ReadAll(w.save)), "");
+  EXPECT_EQ(test::ByteDifferences(secondWritten, test::ReadAll(second)), "");
   EXPECT_EQ(test::ReadAll(w.Bak()), w.original);
   EXPECT_EQ(test::ReadAll(w.dir.File("MIRUT02.BAK")), secondOriginal);
   ASSERT_EQ(BackupHistory().List(second).size(), 1u);

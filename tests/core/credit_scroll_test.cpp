@@ -1,6 +1,8 @@
 // Where the About box's credit lines stand, tick by tick. Plain C++: no window needed.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "credits/credit_scroll.h"
 
 using mirut::credits::CreditScroll;
@@ -21,16 +23,20 @@ TEST(CreditScroll, OffsetFallsByOneAndStartsOverOnceEveryLineHasPassed) {
       {0, 15, 0},  // nothing to show: stays at 0
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lines) + " lines of height " + std::to_string(c.height));
     CreditScroll s(c.lines, c.height);
     EXPECT_EQ(s.Offset(), 0);
     for (int expected = -1; expected >= c.lastOffset; --expected) {
       s.Tick();
-      ASSERT_EQ(s.Offset(), expected) << c.lines << " lines";
+      if (s.Offset() != expected) {
+        EXPECT_EQ(s.Offset(), expected) << "the first tick off its place";
+        break;
+      }
     }
     s.Tick();
-    EXPECT_EQ(s.Offset(), 0) << c.lines << " lines: offset " << c.lastOffset - 1 << " must start over";
+    EXPECT_EQ(s.Offset(), 0) << "offset " << c.lastOffset - 1 << " must start over";
     s.Tick();
-    EXPECT_EQ(s.Offset(), c.lines == 0 ? 0 : -1) << c.lines << " lines: the second round";
+    EXPECT_EQ(s.Offset(), c.lines == 0 ? 0 : -1) << "the second round";
   }
 }
 

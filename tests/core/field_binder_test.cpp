@@ -8,9 +8,14 @@
 #include "components/qevfileio.h"
 #include "savefile/field_binder.h"
 #include "support/image.h"
+#include "support/save_bytes.h"
 
 using mirut::FieldBinder;
 using mirut::TQevFileDump;
+using mirut::test::Fill;
+using mirut::test::ImageBytes;
+using mirut::test::PatternBytes;
+using mirut::test::PutLE;
 namespace layout = mirut::layout;
 
 namespace {
@@ -28,28 +33,19 @@ struct Shown final : mirut::FieldView {
 
 FieldBinder StatusRows() { return FieldBinder({layout::kCharacterFields, layout::kPurseFields}); }
 
-void Fill(TQevFileDump& image, const std::string& bytes) {
-  image.Offset = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) image.SetDataAsUChar(static_cast<std::uint8_t>(bytes[i]), static_cast<int>(i));
-}
-
-void Put(std::string& bytes, int at, int width, std::uint32_t value) {
-  for (int i = 0; i < width; ++i) bytes[static_cast<std::size_t>(at + i)] = static_cast<char>(value >> (8 * i));
-}
-
-constexpr int kNanette = 8800;  // the second character's block
+constexpr std::size_t kNanette = mirut::test::kBlockOf[1];  // the second character's block
 
 }  // namespace
 
 // A block's rows are read at the block given, the calendar and purse where they always are, each
 // as wide as its row; a 4-byte value from 2^31 up shows negative.
 TEST(FieldBinder, LoadReadsEachRowAtItsBlockOrItsOwnPlace) {
-  std::string bytes = mirut::test::PatternBytes(layout::kMinimumFileSize);
-  Put(bytes, kNanette, 1, 1);
-  Put(bytes, kNanette + 4, 2, 0xBEEF);
-  Put(bytes, kNanette + 32, 4, 0x80000001u);
-  Put(bytes, 4016, 1, 200);
-  Put(bytes, 4040, 4, 12345678);
+  std::string bytes = PatternBytes(layout::kMinimumFileSize);
+  PutLE(bytes, kNanette, 1, 1);
+  PutLE(bytes, kNanette + 4, 2, 0xBEEF);
+  PutLE(bytes, kNanette + 32, 4, 0x80000001u);
+  PutLE(bytes, 4016, 1, 200);
+  PutLE(bytes, 4040, 4, 12345678);
   TQevFileDump image;
   Fill(image, bytes);
   const FieldBinder rows = StatusRows();
@@ -66,7 +62,7 @@ TEST(FieldBinder, LoadReadsEachRowAtItsBlockOrItsOwnPlace) {
 
 // The rows before the bad text are in the image, the one with it and those after it are not.
 TEST(FieldBinder, AStoreStopsAtTheFirstTextThatIsNotAnInteger) {
-  const std::string bytes = mirut::test::PatternBytes(layout::kMinimumFileSize);
+  const std::string bytes = PatternBytes(layout::kMinimumFileSize);
   TQevFileDump image;
   Fill(image, bytes);
   const FieldBinder rows = StatusRows();
@@ -79,12 +75,12 @@ TEST(FieldBinder, AStoreStopsAtTheFirstTextThatIsNotAnInteger) {
   EXPECT_THROW(rows.Store(image, kNanette, shown), mirut::EConvertError);
 
   std::string expected = bytes;
-  Put(expected, kNanette, 1, 1);
+  PutLE(expected, kNanette, 1, 1);
   for (std::size_t row = 1; row < bad; ++row) {
     const layout::Field& f = rows.Row(row);
-    Put(expected, kNanette + f.position, f.width, 7);
+    PutLE(expected, kNanette + f.position, f.width, 7);
   }
-  EXPECT_EQ(mirut::test::ImageBytes(image), expected);
+  EXPECT_EQ(ImageBytes(image), expected);
 }
 
 // A flag byte that is none of the entries shows none, and a list showing none leaves it as it was.
@@ -92,7 +88,7 @@ TEST(FieldBinder, AChoiceOfNoEntryLeavesItsByte) {
   for (const std::uint32_t flag : {0u, 1u, 2u, 255u}) {
     SCOPED_TRACE(flag);
     std::string bytes(layout::kMinimumFileSize, '\0');
-    Put(bytes, kNanette, 1, flag);
+    PutLE(bytes, kNanette, 1, flag);
     TQevFileDump image;
     Fill(image, bytes);
     const FieldBinder rows = StatusRows();
@@ -100,6 +96,6 @@ TEST(FieldBinder, AChoiceOfNoEntryLeavesItsByte) {
     rows.Load(image, kNanette, shown);
     EXPECT_EQ(shown.choices[0], flag < 2 ? static_cast<int>(flag) : -1);
     rows.Store(image, kNanette, shown);
-    EXPECT_EQ(mirut::test::ImageBytes(image), bytes);
+    EXPECT_EQ(ImageBytes(image), bytes);
   }
 }

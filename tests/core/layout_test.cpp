@@ -1,10 +1,13 @@
-// The layout table against the save-file format as the game writes it: every field's offset,
-// width, range and name, and how the two editors bind them.
+// The layout table as a whole: no byte belongs to two fields, every field lies inside the file
+// and holds every value its range check lets through, and each editor binds a control to one
+// field only. Where each field lies and what it is called is checked through the editors
+// themselves (tests/app), against the format as the game writes it.
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
-#include <tuple>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,98 +18,70 @@ namespace layout = mirut::layout;
 
 namespace {
 
-struct Row {
-  std::int32_t offset;  // absolute
-  int width;
-  std::int32_t max;
-  std::string label;
-  auto operator<=>(const Row&) const = default;
+// Every field with the absolute offset of its first byte, and a name to report it by.
+struct Placed {
+  std::string name;
+  std::int32_t offset;
+  const layout::Field* field;
 };
 
-std::vector<Row> FromTable() {
-  std::vector<Row> rows;
-  for (const auto& f : layout::kPurseFields) rows.push_back({f.base + f.position, f.width, f.max, std::string(f.label)});
-  for (const auto& f : layout::kJewels) rows.push_back({f.base + f.position, f.width, f.max, std::string(f.label)});
-  for (const auto& f : layout::kItems) rows.push_back({f.base + f.position, f.width, f.max, std::string(f.label)});
+std::vector<Placed> EveryField() {
+  std::vector<Placed> all;
   for (const auto& c : layout::kCharacters)
     for (const auto& f : layout::kCharacterFields)
-      rows.push_back({c.base + f.base + f.position, f.width, f.max, std::string(c.name) + ":" + std::string(f.label)});
-  std::sort(rows.begin(), rows.end());
-  return rows;
-}
-
-std::vector<Row> FromFormat() {
-  std::vector<Row> rows = {
-      {4004, 1, 12, "日付"}, {4008, 1, 31, "日付"}, {4016, 1, 10, "行動回数"}, {4020, 1, 10, "行動回数"},
-      {4040, 4, 99999999, "ＭＯＮＥＹ"},
-  };
-  const std::vector<std::string> jewels = {"アメシスト", "アクアマリン", "オブシディアン", "ジェイド", "エメラルド", "サファイア", "ガーネット", "アゲイト", "アンバー", "オニキス", "ラピスラズリ", "オパール", "クリスタル", "トパーズ", "ルビー", "ダイヤモンド"};
-  const std::vector<std::string> items = {"ヘンなカタマリ", "キのツエ", "テツのフライパン", "ショートソード", "カオスワインド", "ジュピタースタッフ", "ビックサイズ", "ホーリーケトル", "ワシのハバタキ", "アルメリッククラウン", "フラワーデストロイアー", "イン・ザ・ヘッド", "マーズトーチ", "フォーススクエアー", "ポセイドンアドベンチャー", "クライム・ザ・マウンテン", "アイのテッツイ", "ヒートローズ", "シシのヒビき", "アルマフロデイトウスのメグミ", "ローズスノー", "アルケミックマジック", "パワーキャンディー", "セイなのギャウケツのアメ", "ゲンシツのイズミ", "アルケミック・トライアングル", "マーキュリードロップ", "テンにノボるトリ", "ハクチョウがミチビくショウカ", "ホウジョウのタイヨウ", "ラブ・アンド・ゲーム", "テンのフンヌ", "ヴィーナスのホウヨウ", "フィロソフィールーム", "テンシのウモウ", "ベビーフェイス"};
-  for (std::size_t k = 0; k < jewels.size(); ++k) rows.push_back({4400 + 4 * static_cast<std::int32_t>(k), 1, 99, jewels[k]});
-  for (std::size_t k = 0; k < items.size(); ++k) rows.push_back({4800 + 4 * static_cast<std::int32_t>(k), 1, 99, items[k]});
-  const std::vector<std::tuple<std::int32_t, int, std::int32_t, std::string>> block = {
-      {0, 1, 1, "登場フラグ"}, {4, 2, 999, "体力"}, {8, 2, 999, "体力"}, {12, 2, 999, "知恵"},
-      {16, 2, 999, "神聖"}, {20, 2, 999, "勝利"}, {24, 2, 999, "信頼"}, {32, 4, 99999, "経験値"},
-      {36, 2, 999, "効力"}, {40, 2, 999, "機敏"},
-  };
-  const std::vector<std::string> characters = {"マリエ", "ナネット", "ソフィア", "主人公"};
-  for (std::size_t c = 0; c < characters.size(); ++c)
-    for (const auto& [at, width, max, label] : block)
-      rows.push_back({8400 + 400 * static_cast<std::int32_t>(c) + at, width, max, characters[c] + ":" + label});
-  std::sort(rows.begin(), rows.end());
-  return rows;
+      all.push_back({std::string(c.name) + ":" + std::string(f.control), c.base + f.base + f.position, &f});
+  for (const auto& f : layout::kPurseFields) all.push_back({"purse:" + std::string(f.control), f.base + f.position, &f});
+  for (const auto& f : layout::kJewels) all.push_back({"jewel:" + std::string(f.control), f.base + f.position, &f});
+  for (const auto& f : layout::kItems) all.push_back({"item:" + std::string(f.control), f.base + f.position, &f});
+  return all;
 }
 
 }  // namespace
 
-TEST(Layout, EveryFieldHasTheFormatsOffsetWidthRangeAndName) {
-  const auto table = FromTable();
-  const auto format = FromFormat();
-  ASSERT_EQ(table.size(), format.size());
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    EXPECT_EQ(table[i].offset, format[i].offset) << format[i].label;
-    EXPECT_EQ(table[i].width, format[i].width) << format[i].label;
-    EXPECT_EQ(table[i].max, format[i].max) << format[i].label;
-    EXPECT_EQ(table[i].label, format[i].label) << format[i].offset;
+TEST(Layout, NoTwoFieldsShareAByteAndEachHoldsItsWholeRange) {
+  std::map<std::int32_t, std::string> owner;
+  std::int32_t highest = 0;
+  for (const Placed& p : EveryField()) {
+    SCOPED_TRACE(p.name);
+    const layout::Field& f = *p.field;
+    EXPECT_TRUE(f.width == 1 || f.width == 2 || f.width == 4) << f.width;
+    EXPECT_GT(f.max, 0);
+    // A value the check lets through must be stored whole, not cut to the field's width.
+    EXPECT_LE(static_cast<std::uint64_t>(f.max), (std::uint64_t{1} << (8 * f.width)) - 1);
+    EXPECT_FALSE(f.label.empty());
+    EXPECT_GE(p.offset, 0);
+    for (int b = 0; b < f.width; ++b) {
+      const auto [at, fresh] = owner.emplace(p.offset + b, p.name);
+      EXPECT_TRUE(fresh) << "byte " << p.offset + b << " also belongs to " << at->second;
+    }
+    highest = std::max(highest, p.offset + f.width - 1);
   }
-
-  // No byte belongs to two fields, and the last one touched is the protagonist's 機敏.
-  std::set<std::int32_t> bytes;
-  for (const auto& r : table)
-    for (int b = 0; b < r.width; ++b) EXPECT_TRUE(bytes.insert(r.offset + b).second) << r.offset + b;
-  EXPECT_EQ(*bytes.rbegin(), 9641);
-  EXPECT_EQ(layout::kHighestByte, 9641);
-  EXPECT_EQ(layout::kMinimumFileSize, 9642);
+  EXPECT_EQ(highest, layout::kHighestByte);
+  EXPECT_EQ(layout::kMinimumFileSize, layout::kHighestByte + 1);
+  // A character's fields stay inside its block: the next block starts after the last of them.
+  for (std::size_t c = 1; c < layout::kCharacters.size(); ++c) {
+    for (const auto& f : layout::kCharacterFields)
+      EXPECT_LT(f.position + f.width, layout::kCharacters[c].base - layout::kCharacters[c - 1].base) << f.control;
+  }
 }
 
-TEST(Layout, CarriesTheEditorsBindingsAndTexts) {
-  // Status editor: control, Offset it sets (0: the character block), position, width.
-  const std::vector<std::tuple<std::string, std::int32_t, std::int32_t, int>> status = {
-      {"ComboBox1", 0, 0, 1}, {"Edit1", 0, 4, 2}, {"Edit2", 0, 8, 2}, {"Edit3", 0, 24, 2},
-      {"Edit4", 0, 40, 2}, {"Edit5", 0, 36, 2}, {"Edit6", 0, 32, 4}, {"Edit7", 0, 12, 2},
-      {"Edit8", 0, 16, 2}, {"Edit9", 0, 20, 2}, {"Edit10", 4004, 0, 1}, {"Edit11", 4004, 4, 1},
-      {"Edit12", 4016, 0, 1}, {"Edit13", 4016, 4, 1}, {"Edit14", 4040, 0, 4},
-  };
-  std::vector<std::tuple<std::string, std::int32_t, std::int32_t, int>> bound;
-  for (const auto& f : layout::kCharacterFields) bound.emplace_back(f.control, f.base, f.position, f.width);
-  for (const auto& f : layout::kPurseFields) bound.emplace_back(f.control, f.base, f.position, f.width);
-  EXPECT_EQ(bound, status);
-  EXPECT_EQ(layout::kCharacterFields[0].kind, layout::FieldKind::kChoice);
-  for (std::size_t i = 1; i < layout::kCharacterFields.size(); ++i)
-    EXPECT_EQ(layout::kCharacterFields[i].kind, layout::FieldKind::kNumber);
-  EXPECT_EQ(layout::kCharacters[layout::kProtagonist].name, "主人公");
-  EXPECT_EQ(layout::kAppearanceChoices[0], "未登場");
-  EXPECT_EQ(layout::kAppearanceChoices[1], "登   場");
-  EXPECT_EQ(layout::kPurseFields[0].unit, "月");
-  EXPECT_EQ(layout::kPurseFields[1].unit, "日");
-  EXPECT_EQ(layout::kPurseFields[4].unit, "Ｇ");
+TEST(Layout, EachEditorBindsEveryControlToOneFieldAndEveryChoiceToItsEntries) {
+  std::set<std::string_view> status;
+  for (const auto& f : layout::kCharacterFields) EXPECT_TRUE(status.insert(f.control).second) << f.control;
+  for (const auto& f : layout::kPurseFields) EXPECT_TRUE(status.insert(f.control).second) << f.control;
+  std::set<std::string_view> items;
+  for (const auto& f : layout::kJewels) EXPECT_TRUE(items.insert(f.control).second) << f.control;
+  for (const auto& f : layout::kItems) EXPECT_TRUE(items.insert(f.control).second) << f.control;
+  EXPECT_EQ(items.size(), layout::kJewels.size() + layout::kItems.size());
 
-  // Item editor: EditN at Offset 4400 (N = 1 ... 16) or 4800 (N = 17 ... 52), position 4·k.
-  for (std::size_t k = 0; k < layout::kJewels.size(); ++k)
-    EXPECT_EQ(layout::kJewels[k].control, "Edit" + std::to_string(k + 1));
-  for (std::size_t k = 0; k < layout::kItems.size(); ++k)
-    EXPECT_EQ(layout::kItems[k].control, "Edit" + std::to_string(k + 17));
-  EXPECT_EQ(layout::kItems[16].label, "アイのテッツイ");
-  EXPECT_EQ(layout::kItems[16].control, "Edit33");
-  EXPECT_EQ(layout::kItemGroups[2], "ＩＴＥＭ３");
+  // The byte of a list holds the index of its entry: the range check admits each entry, no more.
+  int choices = 0;
+  for (const auto& f : layout::kCharacterFields) {
+    if (f.kind != layout::FieldKind::kChoice) continue;
+    ++choices;
+    EXPECT_EQ(f.max + 1, static_cast<std::int32_t>(layout::kAppearanceChoices.size())) << f.control;
+  }
+  EXPECT_EQ(choices, 1);
+  for (const auto& f : layout::kPurseFields) EXPECT_EQ(f.kind, layout::FieldKind::kNumber) << f.control;
+  EXPECT_LT(layout::kProtagonist, static_cast<int>(layout::kCharacters.size()));
 }

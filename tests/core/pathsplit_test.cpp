@@ -1,3 +1,5 @@
+// Taking a path apart into drive, directory, name and extension, in UTF-8 and in code page 932,
+// within the limits of the Windows path API.
 #include "components/pathsplit.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +22,19 @@ struct SplitCase {
   bool wildcard;
 };
 
+// The pieces, which of them are present, and the path they give back joined.
 void ExpectParts(const PathParts& p, const SplitCase& c) {
-  EXPECT_EQ(p.drive, c.drive) << c.path;
-  EXPECT_EQ(p.directory, c.directory) << c.path;
-  EXPECT_EQ(p.name, c.name) << c.path;
-  EXPECT_EQ(p.extension, c.extension) << c.path;
-  EXPECT_EQ(p.wildcard, c.wildcard) << c.path;
+  SCOPED_TRACE(c.path);
+  EXPECT_EQ(p.drive, c.drive);
+  EXPECT_EQ(p.directory, c.directory);
+  EXPECT_EQ(p.name, c.name);
+  EXPECT_EQ(p.extension, c.extension);
+  EXPECT_EQ(p.wildcard, c.wildcard);
+  EXPECT_EQ(p.HasDrive(), !c.drive.empty());
+  EXPECT_EQ(p.HasDirectory(), !c.directory.empty());
+  EXPECT_EQ(p.HasName(), !c.name.empty());
+  EXPECT_EQ(p.HasExtension(), !c.extension.empty());
+  EXPECT_EQ(p.WithoutExtension() + p.extension, c.path);
 }
 
 bool NoLeadBytes(unsigned char) { return false; }
@@ -52,25 +61,11 @@ TEST(PathSplit, SplitsIntoDriveDirectoryNameAndExtension) {
       {"C:/GAME\\SAVE/MIRUT01.DAT", "C:", "/GAME\\SAVE/", "MIRUT01", ".DAT", false},
       {"/home/u/save/MIRUT01.DAT", "", "/home/u/save/", "MIRUT01", ".DAT", false},
       {"/home/u/.save/MIRUT01", "", "/home/u/.save/", "MIRUT01", "", false},
+      {"MIRUT01", "", "", "MIRUT01", "", false},
+      {"C:\\GAME\\MIRUT.EXE", "C:", "\\GAME\\", "MIRUT", ".EXE", false},
       {"", "", "", "", "", false},
   };
   for (const SplitCase& c : cases) ExpectParts(SplitPath(c.path), c);
-}
-
-TEST(PathSplit, ReportsWhichPiecesArePresent) {
-  const PathParts dirOnly = SplitPath("C:\\GAME\\");
-  EXPECT_TRUE(dirOnly.HasDrive());
-  EXPECT_TRUE(dirOnly.HasDirectory());
-  EXPECT_FALSE(dirOnly.HasName());
-  EXPECT_FALSE(dirOnly.HasExtension());
-
-  const PathParts nameOnly = SplitPath("MIRUT01");
-  EXPECT_FALSE(nameOnly.HasDrive());
-  EXPECT_FALSE(nameOnly.HasDirectory());
-  EXPECT_TRUE(nameOnly.HasName());
-  EXPECT_FALSE(nameOnly.HasExtension());
-
-  EXPECT_EQ(SplitPath("C:\\GAME\\MIRUT.EXE").WithoutExtension() + ".HLP", "C:\\GAME\\MIRUT.HLP");
 }
 
 // Code page 932: "ソ" is 83 5C and "表" is 95 5C, their second byte the same as '\'.
@@ -91,10 +86,6 @@ TEST(PathSplit, Cp932TrailBytesAreNeverSeparatorsDotsOrWildcards) {
       {"\x83:\\X", "", "\x83:\\", "X", "", false},
   };
   for (const SplitCase& c : cases) ExpectParts(SplitPath(c.path, IsCp932LeadByte, kWin32PathLimits), c);
-
-  EXPECT_EQ(SplitPath("C:\\GAME\\\x95\x5C.DAT", IsCp932LeadByte, kWin32PathLimits).WithoutExtension() +
-                ".BAK",
-            "C:\\GAME\\\x95\x5C.BAK");
 }
 
 // The same bytes read without lead bytes (as UTF-8 never has them) split at the trail byte:

@@ -1,3 +1,5 @@
+// The backup copier: the .BAK's name, the copy and its failures, trimmed names, restore and
+// delete, with the messages each failure leaves.
 #include "components/qevbkup.h"
 
 #include <gtest/gtest.h>
@@ -6,9 +8,13 @@
 #include <string>
 
 #include "platform/native_text.h"
+#include "support/image.h"
+#include "support/messages.h"
 #include "support/temp_dir.h"
 
 using mirut::TQevBackUpFile;
+using mirut::test::kBackUpFailed;
+using mirut::test::kDeleteFailed;
 using mirut::platform::NativeText;
 using mirut::test::ReadAll;
 using mirut::test::TempDir;
@@ -19,22 +25,14 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kNoOrgName = NativeText("バックアップ対象のファイル名が指定されていません。");
-const std::string kBackUpFailed = NativeText("バックアップ処理でエラーが発生しました。");
 const std::string kWildcard = NativeText("ファイル名にワイルドカードが含まれています。");
 const std::string kNoRestoreTarget = NativeText("復元先のファイル名が指定されていません。");
 const std::string kNoRestoreSource = NativeText("復元もとのファイル名が指定されていません。");
 const std::string kRestoreFailed = NativeText("復元処理でエラーが発生しました。");
 const std::string kNoDeleteName = NativeText("削除するファイル名が指定されていません。");
-const std::string kDeleteFailed = NativeText("削除処理でエラーが発生しました。");
 
 // Any message a test finds still in place shows that the operation left ErrMsg alone.
 const std::string kEarlier = "earlier message";
-
-std::string Binary(std::size_t size) {
-  std::string s(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 131 + i / 256) & 0xFF);
-  return s;
-}
 
 }  // namespace
 
@@ -70,7 +68,7 @@ TEST(QevBackUpFile, MakeBackUpNameReplacesTheExtensionWithBak) {
 TEST(QevBackUpFile, BackUpCopiesExactlyAndASecondBackUpOverwritesTheFirst) {
   TempDir dir;
   const std::string save = dir.File("MIRUT01.DAT");
-  const std::string first = Binary(200 * 1024 + 17);
+  const std::string first = mirut::test::PatternBytes(200 * 1024 + 17);
   WriteAll(save, first);
 
   TQevBackUpFile bk;

@@ -9,20 +9,15 @@
 #include <gtest/gtest.h>
 
 #include "components/qevfileio.h"
-#include "platform/native_text.h"
 #include "savefile/field_access.h"
 #include "text/fieldtext.h"
 #include "savefile/layout.h"
 #include "support/image.h"
+#include "support/messages.h"
 #include "support/temp_dir.h"
 
+using namespace mirut::test;
 using mirut::TQevFileDump;
-using mirut::platform::NativeText;
-using mirut::test::ImageBytes;
-using mirut::test::PatternBytes;
-using mirut::test::ReadAll;
-using mirut::test::TempDir;
-using mirut::test::WriteAll;
 
 namespace {
 
@@ -30,14 +25,6 @@ namespace {
 void Zeroes(TQevFileDump& image, int n) {
   image.Offset = 0;
   image.SetDataAsUChar(0, n - 1);
-}
-
-// The file layer's texts with the name as FileName holds it; the rest in the system's encoding.
-std::string CannotOpen(const std::string& name) {
-  return NativeText("ﾌｧｲﾙ ") + name + NativeText(" は開けません");
-}
-std::string CannotCreate(const std::string& name) {
-  return NativeText("ﾌｧｲﾙ ") + name + NativeText(" を作成できません");
 }
 
 std::string Hex(const std::string& bytes) {
@@ -61,43 +48,56 @@ TEST(QevFileDump, StartsEmptyWithItsPropertiesAtTheirInitialValues) {
   EXPECT_EQ(image.GetSize(), 0u);
 }
 
-// Each write lands little-endian at Offset + position, touches nothing around it and reads back.
+// Each write lands little-endian at Offset + position, touches nothing around it and reads back
+// with its sign; bytes written through one accessor read through the others as the same bits.
 TEST(QevFileDump, AccessorsAreLittleEndianAtOffsetPlusPosition) {
   struct Case {
     const char* what;
     std::int32_t offset;
     int position;
     void (*set)(TQevFileDump&, int);
-    std::uint64_t (*get)(TQevFileDump&, int);  // the value read back, as raw bits
-    std::string bytes;                         // expected at offset + position
-    std::uint64_t readBack;
+    std::int64_t (*get)(TQevFileDump&, int);  // the value read back
+    std::string bytes;                        // expected at offset + position
+    std::int64_t readBack;
   };
+  const auto minusPi = [](TQevFileDump& d, int p) { d.SetDataAsUInt(0xC0490FDBu, p); };
+  const std::string minusPiBytes = "\xDB\x0F\x49\xC0";
   const std::vector<Case> cases = {
       {"UShort 0x1234", 8400, 4, [](TQevFileDump& d, int p) { d.SetDataAsUShort(0x1234, p); },
-       [](TQevFileDump& d, int p) -> std::uint64_t { return d.GetDataAsUShort(p); }, "\x34\x12", 0x1234},
+       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsUShort(p); }, "\x34\x12", 0x1234},
       {"UInt FFFFFFFF", 9600, 32, [](TQevFileDump& d, int p) { d.SetDataAsUInt(0xFFFFFFFFu, p); },
-       [](TQevFileDump& d, int p) -> std::uint64_t { return d.GetDataAsUInt(p); }, "\xFF\xFF\xFF\xFF",
-       4294967295u},
+       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsUInt(p); }, "\xFF\xFF\xFF\xFF",
+       4294967295},
       {"UInt 12345678", 4040, 0, [](TQevFileDump& d, int p) { d.SetDataAsUInt(0x12345678u, p); },
-       [](TQevFileDump& d, int p) -> std::uint64_t { return d.GetDataAsUInt(p); }, "\x78\x56\x34\x12",
-       0x12345678u},
+       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsUInt(p); }, "\x78\x56\x34\x12",
+       0x12345678},
       {"UChar at 4016+4", 4016, 4, [](TQevFileDump& d, int p) { d.SetDataAsUChar(0xAB, p); },
-       [](TQevFileDump& d, int p) -> std::uint64_t { return d.GetDataAsUChar(p); }, "\xAB", 0xAB},
+       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsUChar(p); }, "\xAB", 0xAB},
       {"Int -2", 100, 0, [](TQevFileDump& d, int p) { d.SetDataAsInt(-2, p); },
-       [](TQevFileDump& d, int p) -> std::uint64_t { return static_cast<std::uint32_t>(d.GetDataAsInt(p)); },
-       "\xFE\xFF\xFF\xFF", 0xFFFFFFFEu},
+       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsInt(p); }, "\xFE\xFF\xFF\xFF", -2},
       {"Long INT_MIN", 100, 8, [](TQevFileDump& d, int p) { d.SetDataAsLong(INT32_MIN, p); },
-       [](TQevFileDump& d, int p) -> std::uint64_t { return static_cast<std::uint32_t>(d.GetDataAsLong(p)); },
-       std::string("\x00\x00\x00\x80", 4), 0x80000000u},
+       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsLong(p); }, std::string("\x00\x00\x00\x80", 4),
+       INT32_MIN},
       {"Short -32768", 0, 0, [](TQevFileDump& d, int p) { d.SetDataAsShort(-32768, p); },
-       [](TQevFileDump& d, int p) -> std::uint64_t { return static_cast<std::uint16_t>(d.GetDataAsShort(p)); },
-       std::string("\x00\x80", 2), 0x8000},
+       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsShort(p); }, std::string("\x00\x80", 2),
+       -32768},
       {"Char -1", 0, 9641, [](TQevFileDump& d, int p) { d.SetDataAsChar(-1, p); },
-       [](TQevFileDump& d, int p) -> std::uint64_t { return static_cast<std::uint8_t>(d.GetDataAsChar(p)); },
-       "\xFF", 0xFF},
+       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsChar(p); }, "\xFF", -1},
       {"Float 1.0", 200, 4, [](TQevFileDump& d, int p) { d.SetDataAsFloat(1.0f, p); },
-       [](TQevFileDump& d, int p) -> std::uint64_t { return d.GetDataAsFloat(p) == 1.0f ? 1 : 0; },
+       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsFloat(p) == 1.0f; },
        std::string("\x00\x00\x80\x3F", 4), 1},
+      // -pi as an IEEE single, written as an unsigned integer.
+      {"UInt bits read as Float", 300, 0, minusPi,
+       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsFloat(p) == -3.14159265f; }, minusPiBytes, 1},
+      {"UInt bits read as Long", 300, 0, minusPi,
+       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsLong(p); }, minusPiBytes,
+       static_cast<std::int32_t>(0xC0490FDBu)},
+      {"the high half read as Short", 300, 0, minusPi,
+       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsShort(p + 2); }, minusPiBytes,
+       static_cast<std::int16_t>(0xC049)},
+      {"the top byte read as Char", 300, 0, minusPi,
+       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsChar(p + 3); }, minusPiBytes,
+       static_cast<std::int8_t>(0xC0)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -112,16 +112,6 @@ TEST(QevFileDump, AccessorsAreLittleEndianAtOffsetPlusPosition) {
     EXPECT_EQ(image.Offset, c.offset);
     EXPECT_EQ(image.ErrMsg, "");
   }
-}
-
-TEST(QevFileDump, SignedAndFloatGettersReadTheSameBytes) {
-  TQevFileDump image;
-  image.SetDataAsUInt(0xC0490FDBu, 0);  // -pi as an IEEE single
-  EXPECT_FLOAT_EQ(image.GetDataAsFloat(0), -3.14159265f);
-  EXPECT_EQ(image.GetDataAsInt(0), static_cast<std::int32_t>(0xC0490FDBu));
-  EXPECT_EQ(image.GetDataAsLong(0), static_cast<std::int32_t>(0xC0490FDBu));
-  EXPECT_EQ(image.GetDataAsShort(2), static_cast<std::int16_t>(0xC049));
-  EXPECT_EQ(image.GetDataAsChar(3), static_cast<std::int8_t>(0xC0));
 }
 
 // Offset + position is formed without overflow; what lies before the image's start is never

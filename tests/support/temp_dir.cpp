@@ -69,6 +69,19 @@ void RemoveTree(const std::string& dir) {
 
 void SetEnv(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
 void UnsetEnv(const char* name) { _putenv_s(name, ""); }  // an empty value removes it
+
+std::set<std::string> ListNames(const std::string& dir) {
+  std::set<std::string> names;
+  WIN32_FIND_DATAA entry;
+  HANDLE find = ::FindFirstFileA((dir + "\\*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = entry.cFileName;
+    if (name != "." && name != "..") names.insert(name);
+  } while (::FindNextFileA(find, &entry));
+  ::FindClose(find);
+  return names;
+}
 #else
 namespace fs = std::filesystem;
 constexpr char kSep = '/';
@@ -99,6 +112,14 @@ void RemoveTree(const std::string& dir) {
 
 void SetEnv(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
 void UnsetEnv(const char* name) { unsetenv(name); }
+
+std::set<std::string> ListNames(const std::string& dir) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    names.insert(it->path().filename().string());
+  return names;
+}
 #endif
 
 }  // namespace
@@ -152,6 +173,8 @@ std::string ReadAll(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
+
+std::set<std::string> Names(const std::string& dir) { return ListNames(dir); }
 
 void WriteAll(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,5 +53,9 @@ class IsolatedHome {
 // Whole-file helpers for fixtures.
 std::string ReadAll(const std::string& path);
 void WriteAll(const std::string& path, const std::string& bytes);
+
+// The names of what a folder holds, "." and ".." left out; none when it cannot be listed. On
+// Windows in the system's code page, as the code under test names its files.
+std::set<std::string> Names(const std::string& dir);
 
 }  // namespace mirut::test

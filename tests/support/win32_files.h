@@ -1,18 +1,21 @@
 #pragma once
 
-// What the Win32 file tests look at: the names in a folder, which file a name stands for, a
-// second process that holds a file, and an image filled from bytes.
+// What the Win32 file tests share: the code page they need, which file a name stands for, a
+// second process that holds a file, a write as the editors make it, and a save with two names.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "components/qevfileio.h"
-#include "platform/win32/file_io_hooks.h"
+#include "platform/file_access.h"
+#include "support/image.h"
+#include "support/messages.h"
+#include "support/temp_dir.h"
 #include "support/win32_child.h"
 
 namespace mirut::test {
@@ -21,25 +24,6 @@ namespace mirut::test {
 inline void ExpectCodePage932() {
   ASSERT_EQ(::GetACP(), 932u) << "the system's code page is not 932: run under a Japanese "
                                  "system locale (Wine: LANG=ja_JP.UTF-8 with that glibc locale)";
-}
-
-inline std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  WIN32_FIND_DATAA entry;
-  HANDLE find = ::FindFirstFileA((dir + "\\*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::string name = entry.cFileName;
-    if (name != "." && name != "..") names.insert(name);
-  } while (::FindNextFileA(find, &entry));
-  ::FindClose(find);
-  return names;
-}
-
-inline void Fill(TQevFileDump& image, const std::string& bytes) {
-  image.Offset = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    image.SetDataAsUChar(static_cast<unsigned char>(bytes[i]), static_cast<int>(i));
 }
 
 // The volume and index of the file path names: the same after an in-place write, new after a
@@ -65,16 +49,36 @@ struct FileHolder : ChildProcess {
                      (shared ? " shared" : "")) {}
 };
 
-// Puts the real system calls of the save-file access back whatever a test did to them.
-class HooksGuard {
- public:
-  HooksGuard() : saved_(platform::win32::SaveFileIo()) {}
-  ~HooksGuard() { platform::win32::SaveFileIo() = saved_; }
-  HooksGuard(const HooksGuard&) = delete;
-  HooksGuard& operator=(const HooksGuard&) = delete;
+// Writes bytes over the file at path through the platform's whole-file write, offering copiesOfOld
+// as copies of what it holds now.
+inline platform::FileStatus WriteWhole(const std::string& path, const std::string& bytes,
+                                       const std::vector<std::string>& copiesOfOld) {
+  return platform::WriteWholeFile(path, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                  copiesOfOld);
+}
 
- private:
-  platform::win32::FileIoHooks saved_;
+// The editors' write of bytes over a save that can only be written in place, with nothing to
+// cover it: refused as a file that cannot be created, the save holding what it held.
+inline void ExpectAnUncoveredWriteRefused(const std::string& save, const std::string& bytes) {
+  const std::string before = ReadAll(save);
+  TQevFileDump image;
+  Fill(image, bytes);
+  image.FileName = save;
+  EXPECT_FALSE(image.WriteFile());
+  EXPECT_EQ(image.ErrMsg, CannotCreate(save));
+  EXPECT_TRUE(ReadAll(save) == before);
+}
+
+// A save with a second name, so that a move would part the two and a write goes in place.
+struct LinkedSave {
+  TempDir dir;
+  std::string save = dir.File("MIRUT01.DAT");
+  std::string link = dir.File("LINK.DAT");
+  std::string backup = dir.File("MIRUT01.BAK");
+  explicit LinkedSave(const std::string& old) {
+    WriteAll(save, old);
+    EXPECT_TRUE(::CreateHardLinkA(link.c_str(), save.c_str(), nullptr));
+  }
 };
 
 }  // namespace mirut::test

@@ -2,8 +2,6 @@
 // leaves there when it closes.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <QGuiApplication>
 #include <QScreen>
 #include <functional>
@@ -14,6 +12,7 @@
 #include "forms/application.h"
 #include "platform/regstore.h"
 #include "support/fake_ui.h"
+#include "support/posix_store.h"
 #include "support/temp_dir.h"
 
 using namespace mirut;
@@ -22,13 +21,6 @@ using forms::TPosition;
 namespace {
 
 const std::string kHeader = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\QEV\\MIRUT_E\\UNIT1]\n";
-
-std::string StoreFile(const test::IsolatedHome& home) { return home.ConfigDir() + "/mirut_e/registry.reg"; }
-
-void Plant(const test::IsolatedHome& home, const std::string& text) {
-  ::mkdir((home.ConfigDir() + "/mirut_e").c_str(), 0700);
-  test::WriteAll(StoreFile(home), text);
-}
 
 QRect Screen() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
@@ -62,16 +54,17 @@ TEST(Placement, RestoreFollowsWhatTheStoreHolds) {
       {"a store that is not an export file", "\x01\x02 not a registry file [", designed, TPosition::poScreenCenter},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     test::IsolatedHome home;
     test::FakeUi ui;
-    if (!c.store.empty()) Plant(home, c.store);
+    if (!c.store.empty()) test::PlantStore(home, c.store);
     app::TForm1 form;
-    EXPECT_EQ(form.BoundsRect(), c.afterCreate) << c.what;
-    EXPECT_EQ(form.Position, c.position) << c.what;
+    EXPECT_EQ(form.BoundsRect(), c.afterCreate);
+    EXPECT_EQ(form.Position, c.position);
     form.Show();
     const QRect shown = c.position == TPosition::poScreenCenter ? Centred(c.afterCreate.size()) : c.afterCreate;
-    EXPECT_EQ(form.BoundsRect(), shown) << c.what;
-    EXPECT_TRUE(ui.messages.empty()) << c.what;
+    EXPECT_EQ(form.BoundsRect(), shown);
+    EXPECT_TRUE(ui.messages.empty());
     form.hide();
   }
 }

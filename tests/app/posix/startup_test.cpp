@@ -13,7 +13,7 @@
 #include "app/Project1.h"
 #include "app/Unit1.h"
 #include "support/fake_ui.h"
-#include "support/guard_holder_process.h"
+#include "support/guard_holder.h"
 #include "support/temp_dir.h"
 
 using namespace mirut;
@@ -22,7 +22,7 @@ using namespace mirut;
 TEST(Startup, SecondCopySaysSoAndEndsWithoutAMenu) {
   test::IsolatedHome home;
   test::FakeUi ui;
-  test::GuardHolderProcess other;  // another copy of the program, as far as the guard can tell
+  test::GuardHolder other;  // another copy of the program, as far as the guard can tell
   ASSERT_EQ(other.Start(), "held");
   QTimer failsafe;  // should the menu come up after all, the test must still end
   failsafe.setSingleShot(true);
@@ -43,7 +43,7 @@ TEST(Startup, RunsTheMenuUntilItClosesAndStartsAgainAfterAKilledCopy) {
   test::IsolatedHome home;
   test::FakeUi ui;
   {
-    test::GuardHolderProcess killed;  // held the guard, then died by SIGKILL
+    test::GuardHolder killed;  // held the guard, then died by SIGKILL
     ASSERT_EQ(killed.Start(), "held");
   }
   bool shown = false;

@@ -13,44 +13,16 @@
 
 #include "components/pathsplit.h"
 #include "components/qevbkup.h"
+#include "support/messages.h"
+#include "support/posix_files.h"
+#include "support/posix_process.h"
 #include "support/temp_dir.h"
 
+using namespace mirut::test;
 using mirut::TQevBackUpFile;
-using mirut::test::ReadAll;
-using mirut::test::TempDir;
-using mirut::test::WriteAll;
 
 namespace fs = std::filesystem;
 
-namespace {
-
-const std::string kBackUpFailed = "バックアップ処理でエラーが発生しました。";
-const std::string kDeleteFailed = "削除処理でエラーが発生しました。";
-
-std::set<std::string> Names(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-  return names;
-}
-
-mode_t Mode(const std::string& path) {
-  struct stat st {};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return st.st_mode & 07777;
-}
-
-// Runs body in a child process and returns its exit code (-1 when it did not exit normally).
-template <typename Body>
-int InChild(Body body) {
-  const pid_t pid = ::fork();
-  if (pid < 0) return -1;
-  if (pid == 0) ::_exit(body());
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
-}  // namespace
 
 // Far beyond the 260 bytes of the Windows path API, and still the backup lands beside the file.
 TEST(QevBackUpFilePosix, LongPathBacksUpBesideTheFile) {
@@ -123,14 +95,14 @@ TEST(QevBackUpFilePosix, BackUpKeepsThePermissionBitsOfTheSource) {
   TQevBackUpFile bk;
   bk.OrgFileName = save;
   ASSERT_TRUE(bk.DoBackUp()) << bk.ErrMsg;
-  EXPECT_EQ(Mode(dir.File("MIRUT01.BAK")), 0640u);
+  EXPECT_EQ(StatOf(dir.File("MIRUT01.BAK")).st_mode & 07777, 0640u);
 
   // A read-only save gives a read-only backup, which the next backup still replaces.
   ASSERT_EQ(::chmod(save.c_str(), 0444), 0);
   bk.BackUpFileName = "";
   ASSERT_TRUE(bk.DoBackUp()) << bk.ErrMsg;
   ASSERT_TRUE(bk.DoBackUp()) << bk.ErrMsg;
-  EXPECT_EQ(Mode(dir.File("MIRUT01.BAK")), 0444u);
+  EXPECT_EQ(StatOf(dir.File("MIRUT01.BAK")).st_mode & 07777, 0444u);
   EXPECT_EQ(ReadAll(dir.File("MIRUT01.BAK")), "data");
 }
 
@@ -186,12 +158,9 @@ TEST(QevBackUpFilePosix, DeletionRefusedByAReadOnlyFolderIsReported) {
   ASSERT_TRUE(fs::create_directory(folder));
   WriteAll(folder + "/MIRUT01.BAK", "backup");
   ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-  const bool root = ::geteuid() == 0;
-  if (root) {
-    ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
-  }
+  ASSERT_EQ(::chmod(tmp.path().c_str(), 0755), 0);
   const int code = InChild([&] {
-    if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 3;
+    if (!DropToNobody()) return 3;
     TQevBackUpFile bk;
     bk.BackUpFileName = folder + "/MIRUT01.BAK";
     if (bk.DoDelete()) return 1;

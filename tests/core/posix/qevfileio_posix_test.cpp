@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -24,90 +24,17 @@
 #include "components/qevfileio.h"
 #include "platform/posix/file_io_hooks.h"
 #include "support/image.h"
+#include "support/messages.h"
+#include "support/posix_process.h"
+#include "support/read_faults.h"
+#include "support/restore.h"
 #include "support/temp_dir.h"
 
+using namespace mirut::test;
 using mirut::TQevFileDump;
 using mirut::platform::posix::FileIoHooks;
 using mirut::platform::posix::SaveFileIo;
-using mirut::test::ImageBytes;
-using mirut::test::PatternBytes;
-using mirut::test::ReadAll;
-using mirut::test::TempDir;
-using mirut::test::WriteAll;
 
-namespace {
-
-const std::string kReadError = "ｽﾄﾘｰﾑからの読み込みｴﾗｰ";
-const std::string kWriteError = "ｽﾄﾘｰﾑへの書き込みｴﾗｰ";
-const std::string kNoMemory = "ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓﾘが足りなくなりました";
-
-// Runs body in a forked child and returns its exit code (128 + signal if it was killed).
-template <class Body>
-int InChild(Body body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// A second process that holds an exclusive lock on a file until released.
-class LockHolder {
- public:
-  explicit LockHolder(const std::string& path) {
-    int ready[2], release[2];
-    if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      ::close(release[1]);
-      const int fd = ::open(path.c_str(), O_RDONLY);
-      const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'L' : 'E';
-      if (::write(ready[1], &ok, 1) != 1) ::_exit(1);
-      char c;
-      while (::read(release[0], &c, 1) > 0) {
-      }
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    release_ = release[1];
-    char c = 0;
-    locked_ = ::read(ready[0], &c, 1) == 1 && c == 'L';
-    ::close(ready[0]);
-  }
-  ~LockHolder() { Release(); }
-  bool locked() const { return locked_; }
-  void Release() {
-    if (release_ < 0) return;
-    ::close(release_);
-    release_ = -1;
-    ::waitpid(pid_, nullptr, 0);
-  }
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-  bool locked_ = false;
-};
-
-// Puts the real system calls back whatever a test did to them.
-class HooksGuard {
- public:
-  HooksGuard() : saved_(SaveFileIo()) {}
-  ~HooksGuard() { SaveFileIo() = saved_; }
-
- private:
-  FileIoHooks saved_;
-};
-
-void Fill(TQevFileDump& image, const std::string& bytes) {
-  image.Offset = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    image.SetDataAsUChar(static_cast<unsigned char>(bytes[i]), static_cast<int>(i));
-}
-
-}  // namespace
 
 TEST(PosixQevFileDump, FileLockedByAnotherProcessIsNeitherReadNorTouched) {
   TempDir dir;
@@ -120,11 +47,11 @@ TEST(PosixQevFileDump, FileLockedByAnotherProcessIsNeitherReadNorTouched) {
     LockHolder other(path);
     ASSERT_TRUE(other.locked());
     EXPECT_FALSE(image.ReadFile());
-    EXPECT_EQ(image.ErrMsg, "ﾌｧｲﾙ " + path + " は開けません");
+    EXPECT_EQ(image.ErrMsg, CannotOpen(path));
     EXPECT_EQ(ImageBytes(image), "in memory");
     image.ErrMsg.clear();
     EXPECT_FALSE(image.WriteFile());
-    EXPECT_EQ(image.ErrMsg, "ﾌｧｲﾙ " + path + " を作成できません");
+    EXPECT_EQ(image.ErrMsg, CannotCreate(path));
     EXPECT_EQ(ReadAll(path), "on disk");  // not even emptied
   }
   ASSERT_TRUE(image.WriteFile()) << image.ErrMsg;
@@ -140,13 +67,13 @@ TEST(PosixQevFileDump, ReadOnlyFileIsReadButNotWritten) {
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   const int code = InChild([&] {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 9;
+    if (!DropToNobody()) return 9;
     TQevFileDump image;
     image.FileName = path;
     if (!image.ReadFile()) return 1;
     image.SetDataAsUChar('R', 0);
     if (image.WriteFile()) return 2;
-    return image.ErrMsg == "ﾌｧｲﾙ " + path + " を作成できません" ? 0 : 3;
+    return image.ErrMsg == CannotCreate(path) ? 0 : 3;
   });
   EXPECT_EQ(code, 0) << "1: not read, 2: written, 3: wrong text, 9: could not drop root";
   EXPECT_EQ(ReadAll(path), "read only");
@@ -175,9 +102,7 @@ TEST(PosixQevFileDump, ShortWriteIsAWriteErrorAndLeavesTheSaveAsItWas) {
   });
   EXPECT_EQ(code, 0) << "1: not read, 2: reported as written, 3: wrong text, 4: new file left";
   EXPECT_TRUE(ReadAll(path) == bytes);
-  int entries = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
-  EXPECT_EQ(entries, 1) << "a temporary file was left beside the save";
+  EXPECT_EQ(Names(dir.path()), std::set<std::string>{"MIRUT01.DAT"}) << "a temporary file was left beside the save";
 }
 
 TEST(PosixQevFileDump, WrittenSaveKeepsItsPermissionsAndItsLinks) {
@@ -211,7 +136,7 @@ TEST(PosixQevFileDump, FailedFlushOrCloseIsAWriteError) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    HooksGuard guard;
+    const Restore hooks(SaveFileIo());
     c.fail(SaveFileIo());
     TQevFileDump image;
     Fill(image, "data");
@@ -224,48 +149,28 @@ TEST(PosixQevFileDump, FailedFlushOrCloseIsAWriteError) {
 // Reading into the old image would leave a half-read one that the editors then write back;
 // a failed read must leave the loaded image exactly as it was.
 TEST(PosixQevFileDump, FailedReadKeepsThePreviousImage) {
-  struct Case {
-    const char* what;
-    ssize_t (*read)(int, void*, std::size_t);
-  };
+  using Read = ssize_t (*)(int, void*, std::size_t);
   static int calls;
-  const Case cases[] = {
-      {"file ends early",
-       [](int fd, void* buf, std::size_t n) -> ssize_t { return calls++ == 0 ? ::read(fd, buf, n < 100 ? n : 100) : 0; }},
-      {"EIO", [](int, void*, std::size_t) -> ssize_t { errno = EIO; return -1; }},
-      {"EIO after a part",
-       [](int fd, void* buf, std::size_t n) -> ssize_t {
-         if (calls++ == 0) return ::read(fd, buf, n / 2);
-         errno = EIO;
-         return -1;
-       }},
-  };
-  TempDir dir;
-  WriteAll(dir.File("old.dat"), PatternBytes(9642));
-  WriteAll(dir.File("new.dat"), std::string(12000, 'N'));
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TQevFileDump image;
-    image.FileName = dir.File("old.dat");
-    ASSERT_TRUE(image.ReadFile());
-    image.SetDataAsUShort(0x1234, 4);  // an edit not yet written
-    const std::string before = ImageBytes(image);
-
-    HooksGuard guard;
-    calls = 0;
-    SaveFileIo().read = c.read;
-    image.FileName = dir.File("new.dat");
-    EXPECT_FALSE(image.ReadFile());
-    EXPECT_EQ(image.ErrMsg, kReadError);
-    EXPECT_TRUE(ImageBytes(image) == before);
-  }
+  ExpectEachFailedReadKeepsTheImage<Read>(
+      SaveFileIo(), calls,
+      {
+          {"file ends early",
+           [](int fd, void* buf, std::size_t n) -> ssize_t { return calls++ == 0 ? ::read(fd, buf, n < 100 ? n : 100) : 0; }},
+          {"EIO", [](int, void*, std::size_t) -> ssize_t { errno = EIO; return -1; }},
+          {"EIO after a part",
+           [](int fd, void* buf, std::size_t n) -> ssize_t {
+             if (calls++ == 0) return ::read(fd, buf, n / 2);
+             errno = EIO;
+             return -1;
+           }},
+      });
 }
 
 TEST(PosixQevFileDump, ReadsThatComeInPiecesOrAreInterruptedStillLoadTheWholeFile) {
   TempDir dir;
   const std::string bytes = PatternBytes(9642);
   WriteAll(dir.File("MIRUT01.DAT"), bytes);
-  HooksGuard guard;
+  const Restore hooks(SaveFileIo());
   static int calls;
   calls = 0;
   SaveFileIo().read = [](int fd, void* buf, std::size_t n) -> ssize_t {
@@ -371,7 +276,7 @@ TEST(PosixQevFileDump, OnlyRegularFilesAreRead) {
       Fill(image, "kept");
       image.FileName = path;
       if (image.ReadFile()) return 1;
-      if (image.ErrMsg != "ﾌｧｲﾙ " + path + " は開けません") return 2;
+      if (image.ErrMsg != CannotOpen(path)) return 2;
       return ImageBytes(image) == "kept" ? 0 : 3;
     });
     EXPECT_EQ(code, 0) << "1: read, 2: wrong text, 3: image changed, 128 + 14: hung";

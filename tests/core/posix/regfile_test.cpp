@@ -1,3 +1,5 @@
+// The registry export files of the POSIX placement store: every value type, UTF-8 and UTF-16,
+// lines that cannot be read, repeated keys and values, and a round trip that reads the same.
 #include "platform/posix/regfile.h"
 
 #include <gtest/gtest.h>
@@ -178,9 +180,10 @@ TEST(RegFile, WhatWasReadIsWrittenBackSoThatItReadsTheSame) {
   for (std::size_t k = 0; k < first.doc.Keys().size(); ++k) {
     const rf::Key& a = first.doc.Keys()[k];
     const rf::Key& b = again.doc.Keys()[k];
+    SCOPED_TRACE(a.Path());
     EXPECT_EQ(a.Path(), b.Path());
-    ASSERT_EQ(a.Values().size(), b.Values().size()) << a.Path();
-    for (std::size_t i = 0; i < a.Values().size(); ++i) {
+    EXPECT_EQ(a.Values().size(), b.Values().size());
+    for (std::size_t i = 0; i < std::min(a.Values().size(), b.Values().size()); ++i) {
       const rf::Value& x = a.Values()[i];
       const rf::Value& y = b.Values()[i];
       EXPECT_EQ(x.name, y.name);

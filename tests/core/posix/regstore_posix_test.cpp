@@ -11,27 +11,20 @@
 #include <vector>
 
 #include "platform/regstore.h"
+#include "support/posix_process.h"
+#include "support/posix_store.h"
 #include "support/temp_dir.h"
 
+using namespace mirut::test;
 using mirut::platform::Registry;
-using mirut::test::ReadAll;
-using mirut::test::WriteAll;
 
 namespace {
 constexpr const char* kKey = "SOFTWARE\\QEV\\MIRUT_E\\UNIT1";
 
-std::string StoreFile(const mirut::test::IsolatedHome& home) { return home.ConfigDir() + "/mirut_e/registry.reg"; }
-
-void Plant(const mirut::test::IsolatedHome& home, const std::string& text) {
-  ::mkdir((home.ConfigDir() + "/mirut_e").c_str(), 0700);
-  WriteAll(StoreFile(home), text);
-}
-std::vector<std::string> BrokenCopies(const mirut::test::IsolatedHome& home) {
+std::vector<std::string> BrokenCopies(const IsolatedHome& home) {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(home.ConfigDir() + "/mirut_e")) {
-    const std::string name = e.path().filename().string();
-    if (name.rfind("registry.reg.broken-", 0) == 0) names.push_back(e.path().string());
-  }
+  for (const std::string& name : Names(StoreFolder(home)))
+    if (name.rfind("registry.reg.broken-", 0) == 0) names.push_back(StoreFolder(home) + "/" + name);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -49,7 +42,7 @@ std::string Utf16(const std::string& ascii, bool bigEndian) {
 }  // namespace
 
 TEST(PosixRegistry, StoresAnExportFileInTheXdgConfigFolder) {
-  mirut::test::IsolatedHome home;
+  IsolatedHome home;
   Registry reg;
   ASSERT_TRUE(reg.OpenKey(kKey, true));
   ASSERT_TRUE(reg.WriteInteger("Top", 430));
@@ -61,8 +54,8 @@ TEST(PosixRegistry, StoresAnExportFileInTheXdgConfigFolder) {
 }
 
 TEST(PosixRegistry, OnlyDwordValuesReadAsIntegers) {
-  mirut::test::IsolatedHome home;
-  Plant(home,
+  IsolatedHome home;
+  PlantStore(home,
         "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\QEV\\MIRUT_E\\UNIT1]\n"
         "\"Top\"=\"12\"\n\"Left\"=hex:64,00,00,00\n\"Width\"=dword:00000064\n");
   Registry reg;
@@ -93,8 +86,8 @@ TEST(PosixRegistry, AFileThatCannotBeReadWholeIsKeptAsideBeforeItIsReplaced) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    mirut::test::IsolatedHome home;
-    Plant(home, c.bytes);
+    IsolatedHome home;
+    PlantStore(home, c.bytes);
     {
       Registry reg;
       EXPECT_EQ(reg.OpenKey(kKey, false), c.readsOther);
@@ -103,20 +96,18 @@ TEST(PosixRegistry, AFileThatCannotBeReadWholeIsKeptAsideBeforeItIsReplaced) {
     }
     {
       Registry reg;
-      ASSERT_TRUE(reg.OpenKey(kKey, true));
-      ASSERT_TRUE(reg.WriteInteger("Top", 1));
-      ASSERT_TRUE(reg.WriteInteger("Width", 2));
+      EXPECT_TRUE(reg.OpenKey(kKey, true));
+      EXPECT_TRUE(reg.WriteInteger("Top", 1));
+      EXPECT_TRUE(reg.WriteInteger("Width", 2));
     }
-    const std::vector<std::string> kept = BrokenCopies(home);
-    ASSERT_EQ(kept.size(), c.keptAside ? 1u : 0u);
-    if (c.keptAside) {
-      EXPECT_EQ(ReadAll(kept[0]), c.bytes);
-    }
+    std::vector<std::string> kept;
+    for (const std::string& f : BrokenCopies(home)) kept.push_back(ReadAll(f));
+    EXPECT_EQ(kept, c.keptAside ? std::vector<std::string>{c.bytes} : std::vector<std::string>{});
     const std::string now = ReadAll(StoreFile(home));
     EXPECT_EQ(now.rfind("Windows Registry Editor Version 5.00\n", 0), 0u);
     EXPECT_EQ(now.find("\"Name\"=\"x\"") != std::string::npos, c.readsOther) << now;
     Registry reg;
-    ASSERT_TRUE(reg.OpenKey(kKey, false));
+    EXPECT_TRUE(reg.OpenKey(kKey, false));
     EXPECT_EQ(reg.ReadInteger("Top"), 1);
     EXPECT_EQ(reg.ReadInteger("Width"), 2);
     EXPECT_EQ(reg.ReadInteger("Left"), c.readsOther ? std::optional<std::int32_t>(5) : std::nullopt);
@@ -124,13 +115,13 @@ TEST(PosixRegistry, AFileThatCannotBeReadWholeIsKeptAsideBeforeItIsReplaced) {
 }
 
 TEST(PosixRegistry, OnlyTheNewestThreeBrokenFilesAreKept) {
-  mirut::test::IsolatedHome home;
+  IsolatedHome home;
   for (int n = 1; n <= 5; ++n) {
-    Plant(home, "broken " + std::to_string(n));
+    PlantStore(home, "broken " + std::to_string(n));
     Registry reg;
-    ASSERT_TRUE(reg.OpenKey(kKey, true));
-    ASSERT_TRUE(reg.WriteInteger("Top", n));
-    ASSERT_TRUE(reg.WriteInteger("Left", n));  // the copy is made once, before the first change
+    EXPECT_TRUE(reg.OpenKey(kKey, true));
+    EXPECT_TRUE(reg.WriteInteger("Top", n));
+    EXPECT_TRUE(reg.WriteInteger("Left", n));  // the copy is made once, before the first change
   }
   std::vector<std::string> kept;
   for (const std::string& f : BrokenCopies(home)) kept.push_back(ReadAll(f));
@@ -140,24 +131,28 @@ TEST(PosixRegistry, OnlyTheNewestThreeBrokenFilesAreKept) {
 // A store that is no file to read is neither read nor replaced, and nothing waits on it.
 TEST(PosixRegistry, AStoreThatIsNoRegularFileIsLeftAlone) {
   for (const bool fifo : {true, false}) {
-    mirut::test::IsolatedHome home;
-    ::mkdir((home.ConfigDir() + "/mirut_e").c_str(), 0700);
+    SCOPED_TRACE(fifo ? "a FIFO" : "a folder");
+    IsolatedHome home;
+    ::mkdir(StoreFolder(home).c_str(), 0700);
     const std::string file = StoreFile(home);
-    ASSERT_EQ(fifo ? ::mkfifo(file.c_str(), 0600) : ::mkdir(file.c_str(), 0700), 0);
+    if ((fifo ? ::mkfifo(file.c_str(), 0600) : ::mkdir(file.c_str(), 0700)) != 0) {
+      ADD_FAILURE() << "cannot make it";
+      continue;
+    }
     Registry reg;
     EXPECT_FALSE(reg.OpenKey(kKey, false));
     EXPECT_FALSE(reg.OpenKey(kKey, true));
     EXPECT_FALSE(reg.WriteInteger("Top", 1));
     struct stat st {};
-    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    EXPECT_EQ(::lstat(file.c_str(), &st), 0);
     EXPECT_TRUE(fifo ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
     EXPECT_TRUE(BrokenCopies(home).empty());
   }
 }
 
 TEST(PosixRegistry, RepeatedKeysAndValuesReadAsTheLastAndAreWrittenBackOnce) {
-  mirut::test::IsolatedHome home;
-  Plant(home,
+  IsolatedHome home;
+  PlantStore(home,
         "Windows Registry Editor Version 5.00\n\n"
         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QEV\\MIRUT_E\\UNIT1]\n\"Top\"=dword:00000001\n\"Left\"=dword:00000002\n\n"
         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QEV\\MIRUT_E\\UNIT1]\n\"Top\"=dword:00000003\n\"top\"=dword:00000004\n");
@@ -185,7 +180,7 @@ TEST(PosixRegistry, RepeatedKeysAndValuesReadAsTheLastAndAreWrittenBackOnce) {
 // accessor happens as a whole, so no change is lost, and every call that said it stored a value
 // did.
 TEST(PosixRegistry, ConcurrentWritersLoseNoUpdate) {
-  mirut::test::IsolatedHome home;
+  IsolatedHome home;
   constexpr int kWriters = 4, kRounds = 50;
   pid_t pids[kWriters];
   for (int w = 0; w < kWriters; ++w) {
@@ -205,7 +200,7 @@ TEST(PosixRegistry, ConcurrentWritersLoseNoUpdate) {
   }
   for (pid_t pid : pids) {
     int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write reported failure";
   }
   Registry reg;
@@ -219,12 +214,12 @@ TEST(PosixRegistry, ConcurrentWritersLoseNoUpdate) {
 
 // One restore reads the store once: an accessor answers from what it read when it opened the key.
 TEST(PosixRegistry, AnOpenKeyAnswersFromWhatItRead) {
-  mirut::test::IsolatedHome home;
+  IsolatedHome home;
   const std::string head = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\QEV\\MIRUT_E\\UNIT1]\n";
-  Plant(home, head + "\"Top\"=dword:00000001\n");
+  PlantStore(home, head + "\"Top\"=dword:00000001\n");
   Registry reg;
   ASSERT_TRUE(reg.OpenKey(kKey, false));
-  Plant(home, head + "\"Top\"=dword:00000002\n");
+  PlantStore(home, head + "\"Top\"=dword:00000002\n");
   EXPECT_EQ(reg.ReadInteger("Top"), 1);
   reg.CloseKey();
   ASSERT_TRUE(reg.OpenKey(kKey, false));
@@ -232,8 +227,8 @@ TEST(PosixRegistry, AnOpenKeyAnswersFromWhatItRead) {
 }
 
 TEST(PosixRegistry, KeepsOtherKeysAndValuesWhenWriting) {
-  mirut::test::IsolatedHome home;
-  Plant(home,
+  IsolatedHome home;
+  PlantStore(home,
         "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n\"Name\"=\"x\"\n\n"
         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\QEV\\MIRUT_E\\UNIT1]\n\"Extra\"=hex:01\n");
   Registry reg;
@@ -247,36 +242,31 @@ TEST(PosixRegistry, KeepsOtherKeysAndValuesWhenWriting) {
 
 // Root may write any file, so the read-only case runs in a child that has dropped to nobody.
 TEST(PosixRegistry, ReadOnlyStoreOpensForNeitherReadingNorWriting) {
-  mirut::test::IsolatedHome home;
-  Plant(home, "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\QEV\\MIRUT_E\\UNIT1]\n\"Top\"=dword:00000001\n");
+  IsolatedHome home;
+  PlantStore(home, "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\QEV\\MIRUT_E\\UNIT1]\n\"Top\"=dword:00000001\n");
   const std::string file = StoreFile(home);
   ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
   const bool root = ::geteuid() == 0;
   if (root) {
     // Let nobody reach and read the store, but not change it.
     ::chmod(home.ConfigDir().c_str(), 0755);
-    ::chmod((home.ConfigDir() + "/mirut_e").c_str(), 0755);
+    ::chmod(StoreFolder(home).c_str(), 0755);
   }
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+  const int code = InChild([&] {
+    if (!DropToNobody()) return 3;
     Registry reg;
     const bool opened = reg.OpenKey(kKey, false);
     Registry writer;
     const bool wrote = writer.OpenKey(kKey, true) && writer.WriteInteger("Top", 2);
-    ::_exit(opened ? 1 : wrote ? 2 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened for reading, 2: wrote, 3: could not drop root";
+    return opened ? 1 : wrote ? 2 : 0;
+  });
+  EXPECT_EQ(code, 0) << "1: opened for reading, 2: wrote, 3: could not drop root";
   EXPECT_NE(ReadAll(file).find("dword:00000001"), std::string::npos);
 }
 
 TEST(PosixRegistry, TheRootSeamMovesTheWholeStore) {
-  mirut::test::IsolatedHome home;
-  mirut::test::TempDir elsewhere;
+  IsolatedHome home;
+  TempDir elsewhere;
   Registry::SetRoot(elsewhere.path());
   {
     Registry reg;

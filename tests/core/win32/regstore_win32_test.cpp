@@ -85,7 +85,7 @@ TEST_F(RegistryWin32, OnlyFourByteDwordsReadAsIntegers) {
   HKEY h = Raw(key_);
   ASSERT_NE(h, nullptr);
   for (const Case& c : cases) {
-    ASSERT_EQ(::RegSetValueExA(h, c.what, 0, c.type, c.bytes.data(),
+    EXPECT_EQ(::RegSetValueExA(h, c.what, 0, c.type, c.bytes.data(),
                                static_cast<DWORD>(c.bytes.size())),
               ERROR_SUCCESS)
         << c.what;

@@ -1,22 +1,38 @@
 #pragma once
 
-// POSIX only: the guard_holder program run as a second real process, which holds the
-// single-instance guard like a running copy of the tool until its standard input closes.
+// The guard_holder program run as a second real process, which holds the single-instance guard
+// like a running copy of the tool until its standard input closes. Wait() gives its exit code:
+// 0 once released, 1 when another copy had the guard, kKilled after Kill().
+#ifdef _WIN32
+#include "support/win32_child.h"
+#else
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#endif
+
 #include <string>
 
 namespace mirut::test {
 
-class GuardHolderProcess {
+#ifdef _WIN32
+class GuardHolder : public ChildProcess {
  public:
-  GuardHolderProcess() = default;
-  GuardHolderProcess(const GuardHolderProcess&) = delete;
-  GuardHolderProcess& operator=(const GuardHolderProcess&) = delete;
-  ~GuardHolderProcess() {
+  static constexpr int kKilled = 255;
+  GuardHolder() : ChildProcess("\"" + HelperPath("guard_holder.exe") + "\"") {}
+  void Release() { CloseInput(); }
+  void Kill() { Terminate(); }
+};
+#else
+class GuardHolder {
+ public:
+  static constexpr int kKilled = 128 + SIGKILL;
+  GuardHolder() = default;
+  GuardHolder(const GuardHolder&) = delete;
+  GuardHolder& operator=(const GuardHolder&) = delete;
+  ~GuardHolder() {
     if (pid_ > 0 && !waited_) {
       Kill();
       Wait();
@@ -26,7 +42,12 @@ class GuardHolderProcess {
   // Starts it without waiting for its answer, so that several can race for the guard.
   void Spawn() {
     int in[2], out[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+    if (::pipe(in) != 0) return;
+    if (::pipe(out) != 0) {
+      ::close(in[0]);
+      ::close(in[1]);
+      return;
+    }
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(in[0], 0);
@@ -61,16 +82,19 @@ class GuardHolderProcess {
     if (to_child_ >= 0) ::close(to_child_);
     to_child_ = -1;
   }
-  void Kill() { ::kill(pid_, SIGKILL); }
+  void Kill() {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+  }
 
   int Wait() {
     int status = 0;
-    ::waitpid(pid_, &status, 0);
+    const bool reaped = pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_;
     waited_ = true;
     if (from_child_) std::fclose(from_child_);
     from_child_ = nullptr;
     Release();
-    return status;
+    if (!reaped) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
   pid_t pid() const { return pid_; }
@@ -81,5 +105,6 @@ class GuardHolderProcess {
   FILE* from_child_ = nullptr;
   bool waited_ = false;
 };
+#endif
 
 }  // namespace mirut::test
