@@ -109,7 +109,8 @@ class TSaveEditor : public forms::TForm {
  private:
   QPushButton* NewButton(int number, std::string_view caption, QPoint at, const QFont& font);
   void LoadDropped(const QStringList& files);
-  // "ファイル書き込み" found the file changed on disk: false when nothing is to be written.
+  // Asks about a change on disk before "ファイル書き込み" (none: no question), and reads the file
+  // again when told to; true when the write is to go on.
   bool GoOnOverChange(SaveWriter::DiskChange change);
 
   QLabel* panel_;
