@@ -14,6 +14,7 @@
 #include "components/qevbkup.h"
 #include "components/qevfileio.h"
 #include "components/save_writer.h"
+#include "platform/folders.h"
 #include "platform/native_text.h"
 #include "savefile/layout.h"
 #include "text/fieldtext.h"
@@ -83,6 +84,14 @@ std::optional<std::string> MisplacedOption(const CommandLine& line) {
 
 // Loads the save into image; the exit status when it cannot be used.
 std::optional<int> ReadSave(TQevFileDump& image, const std::string& file, bool allowShort) {
+  // Looked at before a byte is read: no save is this large, and holding it whole costs as much
+  // memory as the file is long.
+  if (const auto size = platform::RegularFileSize(file); size && *size > layout::kMaximumFileSize) {
+    Complain("ファイル" + Named(file) + "は " + std::to_string(*size) + " バイトで、セーブデータの " +
+             std::to_string(layout::kMaximumFileSize) + " バイト（" + std::to_string(layout::kMaximumFileSize >> 20) +
+             " MiB）を超えています。\n使っていません。");
+    return kCannotRead;
+  }
   image.FileName = file;
   if (!image.ReadFile()) {
     Complain(Utf8Text(image.ErrMsg));

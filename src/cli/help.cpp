@@ -53,7 +53,7 @@ constexpr std::string_view kHelp = R"(mirut_cli — ミルタリアのセーブ�
   0  成功
   1  値またはキーが正しくない（何も書き込んでいません）
   2  コマンドラインの誤り
-  3  ファイルまたはコピーを読み込めない、短すぎる、指定のコピーがない
+  3  ファイルまたはコピーを読み込めない、短すぎる、16 MiB より大きい、指定のコピーがない
   4  書き込めなかった、または書き込みを中止した（ファイルは元のまま）
   5  結果を出力できなかった
 
@@ -110,7 +110,8 @@ Exit status:
   0  done
   1  a value or a key was wrong (nothing was written)
   2  the command line is wrong
-  3  the file or the copy could not be read, is too short, or there is no such copy
+  3  the file or the copy could not be read, is too short or over 16 MiB (no save is that
+     large; such a file is not read), or there is no such copy
   4  the write failed or was refused (the file is as it was)
   5  the result could not be written out
 

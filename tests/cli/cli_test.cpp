@@ -13,6 +13,7 @@
 #include "cli/cli_fixture.h"
 #include "components/backup_history.h"
 #include "platform/native_text.h"
+#include "savefile/layout.h"
 #include "support/image.h"
 #include "support/temp_dir.h"
 
@@ -321,6 +322,10 @@ TEST_F(CliTest, AFileThatIsNoSaveIsRefused) {
   const std::string missing = dir.File("MISSING.DAT");
   const std::string tiny = dir.File("TINY.DAT");
   WriteAll(tiny, "0123456789");
+  // Larger than any save: refused by its size, before a byte of it is read.
+  constexpr std::size_t kHuge = mirut::layout::kMaximumFileSize + 1;
+  const std::string huge = dir.File("HUGE.DAT");
+  WriteAll(huge, std::string(kHuge, '\0'));
   auto cannotOpen = [](const std::string& path) {
     return platform::Utf8Text(NativeText("ﾌｧｲﾙ ") + path + NativeText(" は開けません"));
   };
@@ -335,6 +340,8 @@ TEST_F(CliTest, AFileThatIsNoSaveIsRefused) {
       {{"set", folder, "item.01=1"}, cannotOpen(folder)},
       {{"dump", tiny}, "10 バイトで、セーブデータの項目がすべて入る 9,642 バイトに足りません。"},
       {{"set", tiny, "item.01=1"}, "--allow-short を付けてください。"},
+      {{"dump", huge}, "は 16777217 バイトで、セーブデータの 16777216 バイト（16 MiB）を超えています。"},
+      {{"set", huge, "item.01=1", "--allow-short"}, "を超えています。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -347,6 +354,9 @@ TEST_F(CliTest, AFileThatIsNoSaveIsRefused) {
   EXPECT_EQ(ReadAll(tiny), "0123456789");
   EXPECT_FALSE(Exists(BakOf(tiny)));
   EXPECT_TRUE(History(tiny).empty());
+  EXPECT_EQ(ReadAll(huge).size(), kHuge);
+  EXPECT_FALSE(Exists(BakOf(huge)));
+  EXPECT_TRUE(History(huge).empty());
 }
 
 // Asked for, a short file is used: the missing bytes show as 0, a write lengthens it as far as
