@@ -48,15 +48,15 @@ bool SyncParentDir(const std::string& path) {
   return ok;
 }
 
-namespace {
-
-bool TryLock(int fd) {
+bool LockAlone(int fd) {
   int r;
   do {
     r = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (r != 0 && errno == EINTR);
   return r == 0;
 }
+
+namespace {
 
 // True while name still names the file open as fd: a cleaner may have removed it in the moment
 // between its creation and its lock.
@@ -81,7 +81,7 @@ int CreateLockedTemp(const std::string& folder, std::string& name) {
     const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
     if (fd < 0) return -1;
     name.assign(buffer.data());
-    if (TryLock(fd) && StillNamed(fd, name)) return fd;
+    if (LockAlone(fd) && StillNamed(fd, name)) return fd;
     ::close(fd);  // taken for stale and removed by a cleaner; make another
   }
   errno = EEXIST;
@@ -112,7 +112,7 @@ void RemoveStaleTemps(const std::string& folder) {
     if (fd < 0) continue;  // not ours to read, or gone
     struct stat st {};
     // The lock is held while the name is removed, so that nobody takes the file up meanwhile.
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && TryLock(fd) && StillNamed(fd, path)) {
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && LockAlone(fd) && StillNamed(fd, path)) {
       ::unlink(path.c_str());
     }
     ::close(fd);

@@ -24,6 +24,11 @@ bool SyncParentDir(const std::string& path);
 // nullptr when it cannot be read.
 DIR* OpenFolderForListing(const std::string& dir);
 
+// Takes the exclusive flock on fd without waiting, retrying after EINTR. False when another
+// holds it (or on any error): how a file in use is told apart, as a sharing violation is on
+// Windows.
+bool LockAlone(int fd);
+
 // Every temporary file this program makes beside a file it writes is named so: hidden, and
 // easy to tell from anything of the user's.
 inline constexpr std::string_view kTempPrefix = ".mirut_e-";

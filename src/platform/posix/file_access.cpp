@@ -28,6 +28,7 @@ FileIoHooks& SaveFileIo() {
 
 namespace {
 
+using posix::LockAlone;
 using posix::SaveFileIo;
 
 // Closes on every early return; the one close whose result matters is made by Close().
@@ -50,16 +51,6 @@ class Descriptor {
  private:
   int fd_;
 };
-
-// Another holder of the lock is what a sharing violation is on Windows. The lock is taken
-// before a byte is read or changed, so a held file is never touched.
-bool LockAlone(int fd) {
-  int r;
-  do {
-    r = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (r != 0 && errno == EINTR);
-  return r == 0;
-}
 
 // Only regular files are opened at all: a device may act on being opened. O_NONBLOCK keeps a
 // FIFO swapped in between the look and the open from hanging the window; for plain files it
