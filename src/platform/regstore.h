@@ -9,6 +9,9 @@ namespace mirut::platform {
 
 // A registry accessor under HKEY_LOCAL_MACHINE with the operations the placement memory needs.
 // Keys are always opened with full access: a key that may be read but not changed does not open.
+// On Windows a user who may not change HKEY_LOCAL_MACHINE keeps the same keys under
+// HKEY_CURRENT_USER: a key that exists there is the one opened, and one that cannot be made
+// under HKEY_LOCAL_MACHINE is made there.
 class Registry {
  public:
   Registry();
@@ -32,8 +35,10 @@ class Registry {
   // the user's registry.reg on POSIX. Tests point it at a place of their own so that they meet
   // neither the user's placement nor each other: on Windows a full key path such as
   // "HKEY_CURRENT_USER\\Software\\x" below which the keys are made, on POSIX the folder that holds
-  // registry.reg.
-  static void SetRoot(std::string root);
+  // registry.reg. userRoot, on Windows, is where a key goes that root does not let this user
+  // change ("": nowhere, once root is given; the default root has HKEY_CURRENT_USER). POSIX keeps
+  // one store per user and has no use for it.
+  static void SetRoot(std::string root, std::string userRoot = {});
 
  private:
   struct Impl;

@@ -300,6 +300,6 @@ bool Registry::WriteInteger(const std::string& name, std::int32_t value) {
 
 std::string Registry::Location() { return StorePath(); }
 
-void Registry::SetRoot(std::string root) { RootOverride() = std::move(root); }
+void Registry::SetRoot(std::string root, std::string /*userRoot*/) { RootOverride() = std::move(root); }
 
 }  // namespace mirut::platform

@@ -2,16 +2,28 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
 // The placement store is the real registry. Nothing is cached: every call goes to the registry.
+//
+// A key lives under HKEY_LOCAL_MACHINE as designed. Under UAC an ordinary user (and an
+// administrator who has not elevated) may not change anything there, and a 64-bit program gets
+// no registry virtualization, so such a user's placement goes to the same key under
+// HKEY_CURRENT_USER instead. Once a window's key exists there, that copy is the one read and
+// written, so what is restored is always what was saved last.
 namespace mirut::platform {
 namespace {
 
+struct Place {
+  HKEY hive = nullptr;  // nullptr: no such place
+  std::string prefix;   // below the hive, ending in '\\'; "" for the hive itself
+};
+
 struct Root {
-  HKEY hive = HKEY_LOCAL_MACHINE;
-  std::string prefix;  // below the hive, ending in '\\'; "" for the hive itself
+  Place machine{HKEY_LOCAL_MACHINE, ""};
+  Place user{HKEY_CURRENT_USER, ""};
   std::string text = "HKEY_LOCAL_MACHINE";
 };
 
@@ -20,7 +32,38 @@ Root& CurrentRoot() {
   return root;
 }
 
-std::string Below(const std::string& key) { return CurrentRoot().prefix + key; }
+HKEY Open(const Place& place, const std::string& key) {
+  HKEY h = nullptr;
+  if (!place.hive) return nullptr;
+  const std::string path = place.prefix + key;
+  if (::RegOpenKeyExA(place.hive, path.c_str(), 0, KEY_ALL_ACCESS, &h) != ERROR_SUCCESS) return nullptr;
+  return h;
+}
+
+HKEY Create(const Place& place, const std::string& key) {
+  HKEY h = nullptr;
+  if (!place.hive) return nullptr;
+  const std::string path = place.prefix + key;
+  if (::RegCreateKeyExA(place.hive, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                        nullptr, &h, nullptr) != ERROR_SUCCESS) {
+    return nullptr;
+  }
+  return h;
+}
+
+std::optional<Place> ParsePlace(const std::string& root) {
+  static const std::pair<const char*, HKEY> kHives[] = {{"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
+                                                       {"HKEY_CURRENT_USER", HKEY_CURRENT_USER}};
+  const std::string hive = root.substr(0, root.find('\\'));
+  Place p;
+  for (const auto& [name, h] : kHives) {
+    if (hive == name) p.hive = h;
+  }
+  if (!p.hive) return std::nullopt;
+  p.prefix = hive.size() < root.size() ? root.substr(hive.size() + 1) : "";
+  if (!p.prefix.empty() && p.prefix.back() != '\\') p.prefix += '\\';
+  return p;
+}
 
 }  // namespace
 
@@ -33,18 +76,14 @@ Registry::~Registry() { CloseKey(); }
 
 bool Registry::OpenKey(const std::string& key, bool canCreate) {
   CloseKey();
-  // Full access even for reading: a key that may be read but not changed is not opened.
-  HKEY h = nullptr;
-  LONG rc;
-  if (canCreate) {
-    rc = ::RegCreateKeyExA(CurrentRoot().hive, Below(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                           KEY_ALL_ACCESS, nullptr, &h, nullptr);
-  } else {
-    rc = ::RegOpenKeyExA(CurrentRoot().hive, Below(key).c_str(), 0, KEY_ALL_ACCESS, &h);
-  }
-  if (rc != ERROR_SUCCESS) return false;
+  const Root& root = CurrentRoot();
+  // Full access in every place, even for reading: a key that may be read but not changed is not
+  // opened.
+  HKEY h = Open(root.user, key);
+  if (!h) h = canCreate ? Create(root.machine, key) : Open(root.machine, key);
+  if (!h && canCreate) h = Create(root.user, key);
   impl_->key = h;
-  return true;
+  return h != nullptr;
 }
 
 void Registry::CloseKey() {
@@ -73,17 +112,11 @@ bool Registry::WriteInteger(const std::string& name, std::int32_t value) {
 
 std::string Registry::Location() { return CurrentRoot().text + "\\SOFTWARE\\QEV\\MIRUT_E"; }
 
-void Registry::SetRoot(std::string root) {
+void Registry::SetRoot(std::string root, std::string userRoot) {
   Root r;
   if (!root.empty()) {
-    static const std::pair<const char*, HKEY> kHives[] = {{"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
-                                                         {"HKEY_CURRENT_USER", HKEY_CURRENT_USER}};
-    const std::string hive = root.substr(0, root.find('\\'));
-    for (const auto& [name, h] : kHives) {
-      if (hive == name) r.hive = h;
-    }
-    r.prefix = hive.size() < root.size() ? root.substr(hive.size() + 1) : "";
-    if (!r.prefix.empty() && r.prefix.back() != '\\') r.prefix += '\\';
+    r.machine = ParsePlace(root).value_or(Place{});
+    r.user = userRoot.empty() ? Place{} : ParsePlace(userRoot).value_or(Place{});
     r.text = root;
     if (r.text.back() == '\\') r.text.pop_back();
   }

@@ -1,6 +1,6 @@
-// The placement store on the real registry: what it stores, and what it refuses to read.
-// Not covered here: a key that may be read but not changed. Wine grants full access to
-// HKEY_LOCAL_MACHINE to every user, so such a key cannot be made under it.
+// The placement store on the real registry: what it stores, what it refuses to read, and where
+// it goes for a user who may not change HKEY_LOCAL_MACHINE (a DACL granting Everyone only
+// KEY_READ, which Wine enforces as Windows does under UAC).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/regstore.h"
+#include "support/win32_registry_acl.h"
 
 using mirut::platform::Registry;
 
@@ -111,6 +112,109 @@ TEST_F(RegistryWin32, TheRootSeamMovesEveryKey) {
   EXPECT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, (below + "\\" + key_).c_str(), 0, KEY_READ, &h), ERROR_SUCCESS);
   if (h) ::RegCloseKey(h);
   ::RegDeleteTreeA(HKEY_CURRENT_USER, below.c_str());
+}
+
+// Two places of the test's own: "machine" stands for HKEY_LOCAL_MACHINE, "user" for
+// HKEY_CURRENT_USER. Either can be made read-only.
+class RegistryWin32UserFallback : public ::testing::Test {
+ protected:
+  void SetUp() override { Registry::SetRoot(kCu + machine_, kCu + user_); }
+  void TearDown() override {
+    Registry::SetRoot("");
+    for (const std::string& place : {machine_, user_}) {
+      if (mirut::test::FullAccessResult(HKEY_CURRENT_USER, place) != ERROR_FILE_NOT_FOUND) {
+        EXPECT_TRUE(mirut::test::SetEveryoneAccess(HKEY_CURRENT_USER, place, KEY_ALL_ACCESS));
+      }
+    }
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, below_.c_str());
+  }
+
+  // Makes the place read-only for everyone, as UAC leaves HKEY_LOCAL_MACHINE to an ordinary user.
+  void ReadOnly(const std::string& place) {
+    HKEY h = nullptr;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, place.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    ::RegCloseKey(h);
+    ASSERT_TRUE(mirut::test::SetEveryoneAccess(HKEY_CURRENT_USER, place, KEY_READ));
+    ASSERT_EQ(mirut::test::FullAccessResult(HKEY_CURRENT_USER, place), ERROR_ACCESS_DENIED);
+  }
+
+  void Plant(const std::string& place, DWORD top) {
+    HKEY h = nullptr;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, (place + "\\" + kKey).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    ::RegSetValueExA(h, "Top", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&top), sizeof top);
+    ::RegCloseKey(h);
+  }
+
+  // The Top stored in the place, as the registry itself reads it back; nullopt when none.
+  std::optional<DWORD> StoredTop(const std::string& place) {
+    HKEY h = nullptr;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, (place + "\\" + kKey).c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) {
+      return std::nullopt;
+    }
+    DWORD type = 0, data = 0, size = sizeof data;
+    const LONG rc = ::RegQueryValueExA(h, "Top", nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
+    ::RegCloseKey(h);
+    if (rc != ERROR_SUCCESS || type != REG_DWORD) return std::nullopt;
+    return data;
+  }
+
+  static std::optional<std::int32_t> Restored() {
+    Registry reg;
+    if (!reg.OpenKey(kKey, false)) return std::nullopt;
+    return reg.ReadInteger("Top");
+  }
+
+  static bool Saved(std::int32_t top) {
+    Registry reg;
+    reg.OpenKey(kKey, true);
+    return reg.WriteInteger("Top", top);
+  }
+
+  static constexpr const char* kKey = "SOFTWARE\\QEV\\MIRUT_E\\UNIT1";
+  const std::string kCu = "HKEY_CURRENT_USER\\";
+  const std::string below_ = "Software\\mirut_e-tests\\F" + std::to_string(std::random_device{}());
+  const std::string machine_ = below_ + "\\machine";
+  const std::string user_ = below_ + "\\user";
+};
+
+TEST_F(RegistryWin32UserFallback, AWritableMachineKeepsThePlacement) {
+  ASSERT_TRUE(Saved(30));
+  EXPECT_EQ(StoredTop(machine_), 30u);
+  EXPECT_EQ(StoredTop(user_), std::nullopt);
+  EXPECT_EQ(Restored(), 30);
+}
+
+TEST_F(RegistryWin32UserFallback, AReadOnlyMachineSendsThePlacementToTheUser) {
+  Plant(machine_, 11);
+  ReadOnly(machine_);
+  EXPECT_EQ(Restored(), std::nullopt);  // read-only: no restore from it, as before
+  ASSERT_TRUE(Saved(40));
+  EXPECT_EQ(StoredTop(user_), 40u);
+  EXPECT_EQ(StoredTop(machine_), 11u);
+  EXPECT_EQ(Restored(), 40);
+}
+
+// Once the user's key exists it is the one read and written, also where the machine's could be
+// changed (an administrator who elevated once): what comes back is what was saved last.
+TEST_F(RegistryWin32UserFallback, TheUsersKeyOnceMadeIsReadAndWritten) {
+  Plant(machine_, 11);
+  Plant(user_, 22);
+  EXPECT_EQ(Restored(), 22);
+  ASSERT_TRUE(Saved(33));
+  EXPECT_EQ(StoredTop(user_), 33u);
+  EXPECT_EQ(StoredTop(machine_), 11u);
+}
+
+TEST_F(RegistryWin32UserFallback, NeitherPlaceWritableFailsTheWrite) {
+  Plant(user_, 22);
+  ReadOnly(machine_);
+  ReadOnly(user_);
+  EXPECT_EQ(Restored(), std::nullopt);
+  EXPECT_FALSE(Saved(44));
+  EXPECT_EQ(StoredTop(user_), 22u);
 }
 
 }  // namespace
