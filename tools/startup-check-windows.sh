@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Starts the players' Windows release as a player would, under Wine in a new prefix on a private
 # X display: the main menu comes up; a second copy says "すでに起動しています" and ends; 終了 → はい
-# ends the program; the main menu's placement is then in the registry.
+# ends the program; the main menu's placement is then in the registry. Then as an ordinary user
+# under UAC has it, with HKEY_LOCAL_MACHINE\SOFTWARE\QEV readable but not changeable (a DACL that
+# Wine enforces while the prefix's wineserver runs): the placement comes from and goes to
+# HKEY_CURRENT_USER\Software\QEV\MIRUT_E without a word; and with that refused too, closing says
+# "'Top' の設定に失敗しました".
 #   bash tools/startup-check-windows.sh [FOLDER]    (default dist/windows/mirut_e)
 # The folder is run as it is, with no path to any DLL outside it.
 set -euo pipefail
@@ -51,16 +55,21 @@ box_text() {
   fail "the message box does not say \"$2\"; its text: ${seen:-(none)}"
 }
 
+# start_program: the packaged program, started as a player would, its process in program_pid.
+start_program() {
+  (cd "$folder" && exec env TMPDIR="$wine_work/tmp" WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 \
+     wine mirut_e.exe) &
+  program_pid=$!
+}
+
 started=$(date +%s%N)
-(cd "$folder" && exec env TMPDIR="$wine_work/tmp" WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 \
-   wine mirut_e.exe) &
-first=$!
+start_program
+first=$program_pid
 menu=$(window_named ミルタリア 60) || fail "the main menu did not appear within 60 s"
 echo "first window after $(( ($(date +%s%N) - started) / 1000000 )) ms"
 
-(cd "$folder" && exec env TMPDIR="$wine_work/tmp" WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 \
-   wine mirut_e.exe) &
-second=$!
+start_program
+second=$program_pid
 box=$(window_named Mirut_e 60) || fail "the second copy showed no message"
 box_text "$box" "すでに起動しています"
 xdotool key Return
@@ -71,29 +80,113 @@ wait "$second" || rc=$?
 kill -0 "$first" 2>/dev/null && xdotool search --onlyvisible --name '^ミルタリア$' >/dev/null ||
   fail "the first copy did not survive the second"
 
-# 終了: its button at 152,112 (121 x 25) in the client area, which lies below Wine's own border
-# and caption (19 pixels) in the window it draws itself.
+# quit_program MENU [MESSAGE]: 終了 → はい; the program ends, saying MESSAGE in a box on the way
+# out, or nothing at all. 終了 is the button at 152,112 (121 x 25) in the client area, which lies
+# below Wine's own border and caption (19 pixels) in the window it draws itself.
+quit_program() {
+  local menu=$1 message=${2:-} box rc=0 deadline
+  xdotool mousemove --window "$menu" $(( border + 152 + 60 )) $(( border + 19 + 112 + 12 )) click 1
+  question=$(window_named 終了 30) || fail "終了 asked nothing"
+  box_text "$question" "作業を終了しますか？"
+  xdotool key Return   # はい, the default
+  if [ -n "$message" ]; then
+    box=$(window_named Mirut_e 30) || fail "closing said nothing; expected \"$message\""
+    box_text "$box" "$message"
+    xdotool key Return
+  fi
+  deadline=$(( $(date +%s) + 30 ))
+  while kill -0 "$program_pid" 2>/dev/null; do
+    if [ -z "$message" ] && xdotool search --onlyvisible --name '^Mirut_e$' >/dev/null 2>&1; then
+      xdotool key ctrl+c; sleep 0.2
+      fail "closing showed a message: $(xclip -o -selection clipboard 2>/dev/null | tr -d '\r')"
+    fi
+    [ "$(date +%s)" -lt "$deadline" ] || fail "はい did not end the program"
+    sleep 0.1
+  done
+  wait "$program_pid" || rc=$?
+  [ "$rc" -eq 0 ] || fail "the program ended with $rc"
+}
+
+# placement KEY: the key's four values as "Top=… Left=… Width=… Height=…", each a REG_DWORD.
+placement() {
+  local values
+  values=$(wine_env wine reg query "$1" 2>/dev/null | tr -d '\r') || { echo "no key"; return; }
+  printf '%s\n' "$values" | sed -n '/REG_/p' >&2
+  dword() {
+    local v
+    v=$(printf '%s\n' "$values" | awk -v n="$1" '$1 == n && $2 == "REG_DWORD" { print $3 }')
+    [ -n "$v" ] && echo $(( v ))
+  }
+  echo "Top=$(dword Top) Left=$(dword Left) Width=$(dword Width) Height=$(dword Height)"
+}
+
+# window_bounds WINDOW: its outer bounds as "Top=… Left=… Width=… Height=…".
+window_bounds() {
+  local geometry x y w h
+  geometry=$(xdotool getwindowgeometry "$1")
+  read -r x y < <(printf '%s\n' "$geometry" | sed -n 's/.*Position: \(-\?[0-9]*\),\(-\?[0-9]*\).*/\1 \2/p')
+  read -r w h < <(printf '%s\n' "$geometry" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+  echo "Top=$y Left=$x Width=$w Height=$h"
+}
+
 read -r width < <(xdotool getwindowgeometry "$menu" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
 border=$(( (width - 297) / 2 ))
-xdotool mousemove --window "$menu" $(( border + 152 + 60 )) $(( border + 19 + 112 + 12 )) click 1
-question=$(window_named 終了 30) || fail "終了 asked nothing"
-box_text "$question" "作業を終了しますか？"
-xdotool key Return   # はい, the default
-rc=0
-timeout 30 tail --pid="$first" -f /dev/null || fail "はい did not end the program"
-wait "$first" || rc=$?
-[ "$rc" -eq 0 ] || fail "the program ended with $rc"
+first_window=$(window_bounds "$menu")
+program_pid=$first
+quit_program "$menu"
 
 # The main menu, shown centred at its designed size on this first run, left its bounds.
-key='HKEY_LOCAL_MACHINE\SOFTWARE\QEV\MIRUT_E\UNIT1'
-values=$(wine_env wine reg query "$key" 2>/dev/null | tr -d '\r') || fail "no key $key"
-printf '%s\n' "$values" | sed -n '/REG_/p'
-dword() {
-  local v
-  v=$(printf '%s\n' "$values" | awk -v n="$1" '$1 == n && $2 == "REG_DWORD" { print $3 }')
-  [ -n "$v" ] && echo $(( v ))
+machine_key='HKEY_LOCAL_MACHINE\SOFTWARE\QEV\MIRUT_E\UNIT1'
+user_key='HKEY_CURRENT_USER\Software\QEV\MIRUT_E\UNIT1'
+centred="Top=$(( (wine_screen_height - 179) / 2 )) Left=$(( (wine_screen_width - 297) / 2 )) Width=297 Height=179"
+got=$(placement "$machine_key")
+[ "$got" = "$centred" ] || fail "placement $got, expected $centred"
+# The stored bounds are Qt's: on Windows less an invisible resize border that Wine's X window
+# includes. What that difference is, the first window shows: stored bounds to X window.
+read -r dt dl dw dh < <(paste -d' ' <(tr ' ' '\n' <<<"$centred") <(tr ' ' '\n' <<<"$first_window") |
+  awk '{ split($1, s, "="); split($2, x, "="); printf "%d ", x[2] - s[2] } END { print "" }')
+x_window() {
+  awk -v t="$1" -v l="$2" -v w="$3" -v h="$4" -v dt="$dt" -v dl="$dl" -v dw="$dw" -v dh="$dh" \
+    'BEGIN { printf "Top=%d Left=%d Width=%d Height=%d\n", t + dt, l + dl, w + dw, h + dh }'
 }
-expected="Top=$(( (wine_screen_height - 179) / 2 )) Left=$(( (wine_screen_width - 297) / 2 )) Width=297 Height=179"
-got="Top=$(dword Top) Left=$(dword Left) Width=$(dword Width) Height=$(dword Height)"
-[ "$got" = "$expected" ] || fail "placement $got, expected $expected"
+
+# As under UAC: HKEY_LOCAL_MACHINE readable, not changeable. The DACL lasts while the prefix's
+# wineserver runs, so one is kept running; each case checks first that full access is refused.
+reg_tool="$wine_work/reg_read_only.exe"
+x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -static -Itests tests/helpers/reg_read_only.cpp -o "$reg_tool"
+wine_env wineserver -p
+reg_tool() { wine_env wine "$reg_tool" "$@" | tr -d '\r'; }
+refused() {
+  local rc
+  rc=$(reg_tool check "$1" "$2")
+  [ "$rc" = 5 ] || fail "full access to $1\\$2 gives $rc, not 5 (access denied): the case would prove nothing"
+}
+reg_tool lock HKLM 'SOFTWARE\QEV' || fail "HKEY_LOCAL_MACHINE\SOFTWARE\QEV could not be made read-only"
+
+echo "-- HKEY_LOCAL_MACHINE read-only: the placement under HKEY_CURRENT_USER"
+for v in Top=100 Left=200 Width=420 Height=260; do
+  wine_env wine reg add "$user_key" /v "${v%=*}" /t REG_DWORD /d "${v#*=}" /f >/dev/null
+done
+placed="Top=100 Left=200 Width=420 Height=260"
+refused HKLM 'SOFTWARE\QEV\MIRUT_E\UNIT1'
+start_program
+menu=$(window_named ミルタリア 60) || fail "the main menu did not appear within 60 s"
+sleep 0.5
+got=$(window_bounds "$menu")
+expected=$(x_window 100 200 420 260)
+[ "$got" = "$expected" ] ||
+  fail "the menu's window is $got, not $expected where HKEY_CURRENT_USER placed it ($placed)"
+quit_program "$menu"
+got=$(placement "$user_key")
+[ "$got" = "$placed" ] || fail "HKEY_CURRENT_USER holds $got after closing, expected $placed"
+got=$(placement "$machine_key")
+[ "$got" = "$centred" ] || fail "HKEY_LOCAL_MACHINE changed to $got"
+
+echo "-- HKEY_CURRENT_USER read-only too: the placement cannot be kept, and closing says so"
+reg_tool lock HKCU 'Software\QEV' || fail "HKEY_CURRENT_USER\Software\QEV could not be made read-only"
+refused HKLM 'SOFTWARE\QEV\MIRUT_E\UNIT1'
+refused HKCU 'Software\QEV\MIRUT_E\UNIT1'
+start_program
+menu=$(window_named ミルタリア 60) || fail "the main menu did not appear within 60 s"
+quit_program "$menu" "'Top' の設定に失敗しました."
 echo "start-up check passed"
