@@ -44,6 +44,15 @@ qint64 Gap(const QRect& a, const QRect& b) {
 constexpr QMargins kDesignedFrame(4, 23, 4, 4);
 constexpr QMargins kDesignedDialogFrame(3, 22, 3, 3);
 
+// The frame between a window's outer bounds and its client area. Qt on Windows takes an
+// invisible resize border of the system's metrics off every frame, also where the window has
+// none that wide (a dialog's border; any border under Wine), which can leave a side narrower
+// than nothing: no side is taken as less than none.
+QMargins FrameBetween(const QRect& outer, const QRect& client) {
+  return QMargins(std::max(0, client.left() - outer.left()), std::max(0, client.top() - outer.top()),
+                  std::max(0, outer.right() - client.right()), std::max(0, outer.bottom() - client.bottom()));
+}
+
 }  // namespace
 
 TForm::TForm(QWidget* owner, const QRect& designedBounds, TPosition position, TBorderStyle border)
@@ -76,10 +85,7 @@ QMargins TForm::Frame() const {
   if (isVisible()) {
     const QRect f = frameGeometry();
     const QRect g = geometry();
-    if (f != g) {
-      return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
-                      f.bottom() - g.bottom());
-    }
+    if (f != g) return FrameBetween(f, g);
   }
   return KnownFrameOf(border_);
 }
@@ -87,7 +93,11 @@ QMargins TForm::Frame() const {
 QRect TForm::BoundsRect() const {
   if (!isVisible()) return Fit(outer_, Frame());
   if (isMinimized()) return normalGeometry().marginsAdded(Frame());
-  return frameGeometry();
+  // Placed where the system puts the frame, which a move gives back, and never smaller than the
+  // client, however thin a frame the system reports.
+  const QRect f = frameGeometry();
+  const QRect g = geometry();
+  return QRect(f.topLeft(), g.size().grownBy(FrameBetween(f, g)));
 }
 
 // While a window keeps its designed size, its client area is the designed one at least: where

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -68,6 +69,32 @@ TEST(Placement, EachWindowRestoresFromAndSavesToItsOwnKey) {
     form->SetBounds(moved);
     form->close();
     for (const auto& s : stored) EXPECT_EQ(test::StoredBounds(s.key), s.key == w.key ? moved : s.bounds) << s.key;
+    EXPECT_TRUE(ui.messages.empty());
+  }
+}
+
+// Outer bounds hold the client area, whatever frame the system reports (Qt on Windows takes the
+// invisible resize border off every frame, also off a dialog's, which has none that wide), and a
+// window closed and opened again comes back exactly where and as large as it was.
+TEST(Placement, StoredBoundsHoldTheClientAndComeBackUnchanged) {
+  for (const Window& w : kWindows) {
+    SCOPED_TRACE(w.key);
+    test::IsolatedHome home;
+    test::FakeUi ui;
+    QRect first;
+    for (int round = 0; round < 2; ++round) {
+      const std::unique_ptr<forms::TForm> form = w.make();
+      form->Show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+      QTest::qWait(50);  // the frame may come later than the window
+      const QSize client = form->geometry().size();
+      form->close();
+      const QRect stored = test::StoredBounds(w.key);
+      EXPECT_GE(stored.width(), client.width()) << "round " << round;
+      EXPECT_GE(stored.height(), client.height()) << "round " << round;
+      if (round == 0) first = stored;
+      else EXPECT_EQ(stored, first);
+    }
     EXPECT_TRUE(ui.messages.empty());
   }
 }
