@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 
 #include "app/Unit1.h"
 #include "forms/application.h"
@@ -51,7 +52,9 @@ int WinMain(int argc, char** argv) {
   platform::IgnoreFileSizeSignal();
   forms::GuardedQApplication qapp(argc, argv);
   LoadResources();
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+  // Read as the PNG it is: a name without a suffix would have Qt parse its whole MIME database
+  // to learn the format, a tenth of a second of every start on Windows.
+  QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"), "PNG")));
   QApplication::setQuitOnLastWindowClosed(false);  // the main menu's closing ends the program
   forms::SetUpJapaneseUi(qapp);
   forms::TApplication application(QCoreApplication::applicationFilePath());
