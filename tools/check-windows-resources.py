@@ -265,8 +265,8 @@ def check(path, expected, version):
         found = resources(path.read_bytes())
     except OSError as error:
         return [f"cannot be read: {error.strerror}"]
-    except Bad as error:
-        return [str(error)]
+    except (Bad, ValueError) as error:
+        return [f"its resources cannot be read: {error}"]
     for *_, stamps in found:
         if any(stamps):
             problems.append("a resource directory carries a time stamp")
@@ -292,7 +292,8 @@ def check(path, expected, version):
 
     versions = [r for r in found if r[0] == RT_VERSION]
     if len(versions) != 1 or versions[0][1] != 1:
-        problems.append(f"{[(r[1], r[2]) for r in versions]} version resources (name, language), "
+        names = ", ".join(str(r[1]) for r in versions)
+        problems.append(f"{len(versions)} version resources (RT_VERSION){f' named {names}' if names else ''}, "
                         "not exactly one named 1")
     for *_, data, _ in versions:
         try:
