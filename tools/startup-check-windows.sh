@@ -2,11 +2,14 @@
 # Starts the players' Windows release as a player would, under Wine in a new prefix on a private
 # X display: the main menu comes up; a second copy says "すでに起動しています" and ends; 終了 → はい
 # ends the program; the main menu's placement is then in the registry.
-#   bash tools/startup-check-windows.sh [FOLDER]    (default dist/windows/mirut_e)
-# The folder is run as it is, with no path to any DLL outside it.
+#   bash tools/startup-check-windows.sh [FOLDER]
+# FOLDER defaults to the release of the project's version, as tools/package-windows.sh makes it
+# (dist/windows/mirut_e-<version>-windows-x64). It is run as it is, with no path to any DLL
+# outside it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-folder=$(cd "${1:-dist/windows/mirut_e}" && pwd)
+version=$(sed -n 's/^project(mirut_e VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
+folder=$(cd "${1:-dist/windows/mirut_e-$version-windows-x64}" && pwd)
 
 . tools/wine-session.sh
 trap wine_cleanup EXIT
