@@ -30,7 +30,14 @@ echo "== build the release for Windows"
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
   -DCMAKE_PREFIX_PATH="$qt" -DMIRUT_MINGW_STATIC=OFF -DCMAKE_BUILD_TYPE=Release \
   -DMIRUT_BUILD_APP=ON -DMIRUT_BUILD_TESTS=OFF -DMIRUT_BUILD_BENCH=OFF -DMIRUT_WERROR=ON --no-warn-unused-cli >/dev/null
+# rcc writes SOURCE_DATE_EPOCH into the pictures it compiles in as their time, and a build folder
+# does not see it change: compiled in at another time, they are compiled again.
+stamp="$build/source-date-epoch"
+if [ "$(cat "$stamp" 2>/dev/null)" != "$SOURCE_DATE_EPOCH" ]; then
+  find "$build" -name 'qrc_*.cpp' -path '*_autogen/*' -delete
+fi
 cmake --build "$build" -j"$jobs" --target mirut_e mirut_cli
+echo "$SOURCE_DATE_EPOCH" >"$stamp"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 qtbase_ja=$(sed -n 's/^MIRUT_QTBASE_JA:FILEPATH=//p' "$build/CMakeCache.txt")
 
@@ -130,6 +137,13 @@ for entry in "${qt_bundled[@]}"; do
     bundled_index+="    Qt-3rdparty\\$dir\\$(basename "$f")"$'\n'
   done
 done
+
+# FreeType's licence asks for its credit in the documentation, with the year of the version used.
+freetype_year=$(sed -n 's/^Copyright (c) [0-9]*-\([0-9]\{4\}\) David Turner, Robert Wilhelm, and Werner Lemberg$/\1/p' \
+  "$notices/src/3rdparty/freetype/qt_attribution.json" | head -n1)
+[ -n "$freetype_year" ] || fail "no year of FreeType's own copyright in its qt_attribution.json"
+bundled_index+="  FreeType: Portions of this software are copyright © $freetype_year The FreeType Project"$'\n'
+bundled_index+="  (www.freetype.org).  All rights reserved."$'\n'
 
 # The runtime DLLs and Qt's translation: the copyright file of the Debian package each came
 # from, which holds or names every licence of it. Any other DLL has no known licence: no release.
