@@ -67,10 +67,16 @@ has "$folder/licenses/SOURCE.txt" "qt6-base, version $qt_version" "$orig_sha" "a
 configure=$(text "$folder/licenses/SOURCE.txt" | sed -e ':a' -e '/\\$/{N; s/ *\\\n */ /; ta}' | grep '/configure ' || true)
 [[ $configure == *" -prefix <prefix> -qt-host-path /usr $(sed -n 3p "$qt/.complete") -- "* ]] ||
   fail "licenses/SOURCE.txt does not give configure the flags Qt was built with: ${configure:-(no configure line)}"
-# Each DLL and translation shipped is accounted for in the index, by its path in the folder.
+# Each DLL and translation shipped is accounted for in the index, by its path in the folder, and
+# each licence file the index names is there.
 index=$(text "$folder/licenses/README.txt")
 for path in $(cd "$folder" && find . -name '*.dll' -o -name '*.qm' | sed 's|^\./||'); do
   grep -qF "${path//\//\\}" <<<"$index" || fail "licenses/README.txt says nothing of $path"
+done
+for named in $(grep -oE 'Qt-3rdparty(\\[^ \\]+)+|[A-Za-z0-9._-]+\.txt' <<<"$index" | sort -u); do
+  named=${named//\\//}
+  [ -e "$folder/licenses/$named" ] || [ -e "$folder/$named" ] ||
+    fail "licenses/README.txt names $named, which is not in the release"
 done
 
 echo "== the zip's layout, as Extract All gives it, and what the read-mes say of it"
