@@ -3,6 +3,28 @@
 set(MIRUT_PACKAGE_MAINTAINER "Mirut_e maintainers <maintainers@mirut-e.invalid>"
     CACHE STRING "The Maintainer field of the Debian package")
 
+# Debian policy asks every package for a machine-readable /usr/share/doc/<package>/copyright.
+# It is made from LICENSE, so that the two cannot say different things.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE mirut_license)
+if(NOT mirut_license MATCHES "^MIT License\n\nCopyright \\(c\\) ([^\n]+)\n\n(.+)$")
+  message(FATAL_ERROR "LICENSE does not read \"MIT License\", a copyright line and the licence text")
+endif()
+set(mirut_copyright_holder "${CMAKE_MATCH_1}")
+string(STRIP "${CMAKE_MATCH_2}" mirut_license_text)
+string(REPLACE "\n\n" "\n.\n" mirut_license_text "${mirut_license_text}")
+string(REPLACE "\n" "\n " mirut_license_text " ${mirut_license_text}")
+file(WRITE ${PROJECT_BINARY_DIR}/debian/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: Mirut_e
+
+Files: *
+Copyright: ${mirut_copyright_holder}
+License: Expat
+${mirut_license_text}
+")
+install(FILES ${PROJECT_BINARY_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/mirut-e)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME mirut-e)  # Debian names take no underscore
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -33,12 +33,17 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# No link time in the PE header, so that one commit links to the same bytes at any time.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--no-insert-timestamp")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-Wl,--no-insert-timestamp")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-Wl,--no-insert-timestamp")
+
 # Self-contained executables: no libgcc, libstdc++ or winpthread DLLs to ship or to find under Wine.
 # Programs linked with Qt's DLLs use the runtime DLLs those import instead, so that one copy of
 # the C++ runtime serves the whole process.
 option(MIRUT_MINGW_STATIC "Link the C and C++ runtimes into each executable" ON)
 if(MIRUT_MINGW_STATIC)
-  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+  string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -static")
 endif()
 
 # ctest runs the .exe files through this wrapper (Wine, headless).

@@ -5,6 +5,9 @@
 #   bash tools/qt-windows.sh --print    print the prefix it would use, build nothing
 # The cache lies under ${XDG_CACHE_HOME:-~/.cache}/mirut_e/qt-windows/, one folder per Qt
 # version, configure line and compiler; a second run finds it and costs a second.
+# Beside Qt itself the folder keeps, in notices/, what the release needs to hand Qt on: the
+# source package's .dsc and the licence files of its tree (tools/package-windows.sh picks from
+# them). A cache made before it kept them gets them from the source package, without a rebuild.
 # Needs what `bash tools/setup.sh test` installs.
 set -euo pipefail
 
@@ -79,6 +82,13 @@ configure_flags=(
   -qt-zlib -qt-libpng -no-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre -qt-doubleconversion
 )
 
+# configure_args PREFIX: the arguments of Qt's configure for a Qt installed into PREFIX, one a
+# line; the release's notes on rebuilding Qt quote them.
+configure_args() {
+  printf '%s\n' -prefix "$1" -qt-host-path /usr "${configure_flags[@]}" -- -G Ninja \
+    "-DCMAKE_TOOLCHAIN_FILE=$1/mingw-toolchain.cmake" -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+}
+
 # The key names the Qt version; a short hash stands for the flags and the compiler.
 key_hash=$(printf '%s\n' "${configure_flags[*]}" "$mingw_version" | sha256sum | cut -c1-12)
 cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/mirut_e/qt-windows
@@ -88,7 +98,8 @@ if [ "$mode" = --print ]; then
   echo "$prefix"
   exit 0
 fi
-if [ -f "$prefix/.complete" ]; then
+ready() { [ -f "$prefix/.complete" ] && [ -f "$prefix/notices/.complete" ]; }
+if ready; then
   echo "$prefix"
   exit 0
 fi
@@ -97,7 +108,7 @@ mkdir -p "$cache_root"
 # Other checkouts on the machine may ask at the same time: one builds, the others wait for it.
 exec 9>"$cache_root/.lock"
 flock 9
-if [ -f "$prefix/.complete" ]; then
+if ready; then
   echo "$prefix"
   exit 0
 fi
@@ -105,36 +116,75 @@ fi
 work=$(mktemp -d "$cache_root/work.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 log="$work/build.log"
+
+# fetch_source: Debian's qt6-base source of the host's version, unpacked and patched, into
+# $work/src; sets qtbase to its tree. A private apt configuration lists the source packages of
+# the machine's own Debian entries: the system's apt setup stays as it is.
+fetch_source() {
+  local apt_dir="$work/apt" codename
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  debian_source_entries "$codename" >"$apt_dir/sources.list"
+  if ! grep -q '^deb-src ' "$apt_dir/sources.list"; then
+    echo "no Debian entry for '$codename' in the machine's apt sources" >&2
+    exit 1
+  fi
+  local apt_opts=(
+    -o "Dir::Etc::sourcelist=$apt_dir/sources.list" -o "Dir::Etc::sourceparts=-"
+    -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
+    -o "Debug::NoLocking=1" -o "APT::Sandbox::User=$(id -un)"
+  )
+  if ! apt-get "${apt_opts[@]}" update >>"$log" 2>&1; then
+    cat "$log" >&2
+    exit 1
+  fi
+  src="$work/src"
+  mkdir "$src"
+  if ! (cd "$src" && apt-get "${apt_opts[@]}" source "qt6-base=$host_qt_version") >>"$log" 2>&1; then
+    cat "$log" >&2
+    echo "the source of qt6-base $host_qt_version could not be fetched" >&2
+    exit 1
+  fi
+  qtbase=$(find "$src" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n1)
+}
+
+# save_notices: into $prefix/notices/, the .dsc (the source package's exact version and the
+# checksums of its files), Debian's copyright file of it and every licence file of the tree, at
+# their paths in it, and the arguments configure was given. The MIME database compiled into
+# QtCore carries its licence in its own header, kept as freedesktop.org.xml.notice beside where
+# the file lies.
+save_notices() {
+  local notices="$prefix/notices" mime=src/corelib/mimetypes/mime/packages/freedesktop.org.xml
+  rm -rf "$notices"
+  mkdir -p "$notices/tree"
+  cp "$src"/qt6-base_*.dsc "$notices/"
+  (cd "$qtbase" && find . \( -path ./tests -o -path ./examples -o -path '*/doc/images' \) -prune -o -type f \
+      \( -iname 'LICEN[CS]E*' -o -iname 'COPYING*' -o -iname '*[-_]LICEN[CS]E*' -o -name FTL.TXT \
+         -o -name qt_attribution.json -o -path './LICENSES/*' -o -path ./debian/copyright \) -print |
+    LC_ALL=C sort | xargs cp --parents -t "$notices/tree")
+  mkdir -p "$notices/tree/$(dirname "$mime")"
+  awk '/^<!--$/ { keep = 1 } keep { print } keep && /^-->$/ { exit }' "$qtbase/$mime" \
+    >"$notices/tree/$mime.notice"
+  if ! grep -q 'Public License version 2 or later' "$notices/tree/$mime.notice" ||
+     [ ! -f "$notices/tree/LICENSES/LGPL-3.0-only.txt" ]; then
+    echo "the licence files of qt6-base $host_qt_version are not where they were" >&2
+    exit 1
+  fi
+  configure_args '<prefix>' >"$notices/configure-args.txt"
+  printf 'qt6-base %s\n' "$host_qt_version" >"$notices/.complete"
+}
+
+if [ -f "$prefix/.complete" ]; then
+  echo "== keeping the licence files of Qt $host_qt_version's source beside the cached Qt" >&2
+  fetch_source
+  save_notices
+  echo "$prefix"
+  exit 0
+fi
+
 echo "== building Qt $host_qt_version for Windows (once; log: $cache_root/last-build.log)" >&2
 started=$(date +%s)
-
-# A private apt configuration that lists the source packages of the machine's own Debian
-# entries: the system's apt setup stays as it is.
-apt_dir="$work/apt"
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-debian_source_entries "$codename" >"$apt_dir/sources.list"
-if ! grep -q '^deb-src ' "$apt_dir/sources.list"; then
-  echo "no Debian entry for '$codename' in the machine's apt sources" >&2
-  exit 1
-fi
-apt_opts=(
-  -o "Dir::Etc::sourcelist=$apt_dir/sources.list" -o "Dir::Etc::sourceparts=-"
-  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
-  -o "Debug::NoLocking=1" -o "APT::Sandbox::User=$(id -un)"
-)
-if ! apt-get "${apt_opts[@]}" update >>"$log" 2>&1; then
-  cat "$log" >&2
-  exit 1
-fi
-src="$work/src"
-mkdir "$src"
-if ! (cd "$src" && apt-get "${apt_opts[@]}" source "qt6-base=$host_qt_version") >>"$log" 2>&1; then
-  cat "$log" >&2
-  echo "the source of qt6-base $host_qt_version could not be fetched" >&2
-  exit 1
-fi
-qtbase=$(find "$src" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n1)
+fetch_source
 
 # The toolchain for Qt's own build stays in the prefix: Qt's installed toolchain file names it.
 mkdir -p "$prefix"
@@ -155,9 +205,8 @@ CMAKE
 build="$work/build"
 mkdir "$build"
 echo "   configure" >&2
-if ! (cd "$build" && "$qtbase/configure" -prefix "$prefix" -qt-host-path /usr "${configure_flags[@]}" \
-        -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$prefix/mingw-toolchain.cmake" \
-        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake) >>"$log" 2>&1; then
+mapfile -t args < <(configure_args "$prefix")
+if ! (cd "$build" && "$qtbase/configure" "${args[@]}") >>"$log" 2>&1; then
   cp "$log" "$cache_root/last-build.log"
   tail -n 40 "$log" >&2
   echo "configuring Qt failed" >&2
@@ -172,6 +221,7 @@ if ! cmake --build "$build" --parallel "$(nproc)" >>"$log" 2>&1 \
   exit 1
 fi
 cp "$log" "$cache_root/last-build.log"
+save_notices
 printf '%s\n' "qt6-base $host_qt_version" "mingw-w64 $mingw_version" "${configure_flags[*]}" \
   >"$prefix/.complete"
 echo "== Qt for Windows built in $(( $(date +%s) - started )) s: $prefix" >&2

@@ -10,7 +10,7 @@ run_pkgs=(build-essential cmake qt6-base-dev qt6-translations-l10n fonts-ipafont
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox x11-utils
            clang libclang-rt-14-dev
            wine wine64 g++-mingw-w64-x86-64 locales
-           dpkg-dev ninja-build xdotool xclip appstream desktop-file-utils python3)
+           dpkg-dev ninja-build xdotool xclip appstream desktop-file-utils python3 zip unzip)
 
 pkgs=("${run_pkgs[@]}")
 if [ "$profile" = test ]; then pkgs+=("${test_pkgs[@]}"); fi

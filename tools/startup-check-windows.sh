@@ -6,11 +6,14 @@
 # Wine enforces while the prefix's wineserver runs): the placement comes from and goes to
 # HKEY_CURRENT_USER\Software\QEV\MIRUT_E without a word; and with that refused too, closing says
 # "'Top' の設定に失敗しました".
-#   bash tools/startup-check-windows.sh [FOLDER]    (default dist/windows/mirut_e)
-# The folder is run as it is, with no path to any DLL outside it.
+#   bash tools/startup-check-windows.sh [FOLDER]
+# FOLDER defaults to the release of the project's version, as tools/package-windows.sh makes it
+# (dist/windows/mirut_e-<version>-windows-x64). It is run as it is, with no path to any DLL
+# outside it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-folder=$(cd "${1:-dist/windows/mirut_e}" && pwd)
+version=$(sed -n 's/^project(mirut_e VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
+folder=$(cd "${1:-dist/windows/mirut_e-$version-windows-x64}" && pwd)
 
 . tools/wine-session.sh
 trap wine_cleanup EXIT

@@ -29,7 +29,7 @@ deb=${debs[0]}
 echo "package $deb: $(stat -c %s "$deb") bytes"
 
 # What it holds: the program with its help file beside it (and a link in bin/), the tool, the
-# desktop entry, the icons, the AppStream description; nothing else.
+# desktop entry, the icons, the AppStream description, the copyright file; nothing else.
 contents=$(dpkg-deb -c "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }')
 expected=(
   ./usr/bin/mirut_cli
@@ -37,6 +37,7 @@ expected=(
   ./usr/lib/mirut_e/mirut_e
   ./usr/lib/mirut_e/mirut_e.HLP
   ./usr/share/applications/mirut_e.desktop
+  ./usr/share/doc/mirut-e/copyright
   ./usr/share/metainfo/jp.qev.mirut_e.metainfo.xml
 )
 for size in 16 32 48 64 128 256; do
@@ -78,6 +79,17 @@ for program in "$root/usr/lib/mirut_e/mirut_e" "$root/usr/bin/mirut_cli"; do
   missing=$(ldd "$program" | grep 'not found' || true)
   [ -z "$missing" ] || fail "$program lacks $missing"
 done
+# The copyright file in Debian's machine-readable format, saying what LICENSE says.
+copyright="$root/usr/share/doc/mirut-e/copyright"
+[ "$(head -n1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "the copyright file is not in the machine-readable format: $(head -n1 "$copyright")"
+holder=$(sed -n 's/^Copyright (c) //p' LICENSE)
+grep -qxF "Copyright: $holder" "$copyright" || fail "the copyright file does not name \"$holder\""
+grep -qxF 'Files: *' "$copyright" && grep -qxF 'License: Expat' "$copyright" ||
+  fail "the copyright file has no paragraph for every file under the Expat (MIT) licence"
+diff <(sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//') \
+     <(sed '1,/^Copyright (c) /d' LICENSE | sed '1{/^$/d}') >/dev/null ||
+  fail "the licence text in the copyright file differs from LICENSE"
 appstreamcli validate --no-net "$root/usr/share/metainfo/jp.qev.mirut_e.metainfo.xml" >/dev/null ||
   fail "the AppStream description does not validate"
 if command -v desktop-file-validate >/dev/null; then

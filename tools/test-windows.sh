@@ -2,9 +2,10 @@
 # The whole application for 64-bit Windows, checked under Wine: builds it and its app tests with
 # a Qt for Windows (tools/qt-windows.sh builds that once into the cache), runs every app test in
 # a process of its own on Qt's windows platform, with the host's Japanese fonts and again with
-# none, builds the players' zip (tools/package-windows.sh), reads its executables' manifests and
-# version resources back (tools/check-windows-resources.py) and starts the packaged program as a
-# player would. Part of tools/test.sh; runs on its own once tools/setup.sh test has.
+# none, builds the players' zip and checks it (tools/test-package-windows.sh: its licences, its
+# layout, the same bytes from a second build), reads its executables' manifests and version
+# resources back (tools/check-windows-resources.py) and starts the packaged program as a player
+# would. Part of tools/test.sh; runs on its own once tools/setup.sh test has.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -123,8 +124,10 @@ run_app_tests no-japanese-fonts 'Layout.*' "$no_japanese_fonts"
 unset FONTCONFIG_FILE
 
 echo "== the players' release for Windows"
-bash tools/package-windows.sh
-echo "== the release's manifests and version resources"; python3 tools/check-windows-resources.py dist/windows/mirut_e
+bash tools/test-package-windows.sh
+version=$(sed -n 's/^project(mirut_e VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
+echo "== the release's manifests and version resources"
+python3 tools/check-windows-resources.py "dist/windows/mirut_e-$version-windows-x64"
 echo "== start-up check of the release under Wine"
-bash tools/startup-check-windows.sh dist/windows/mirut_e
+bash tools/startup-check-windows.sh
 echo "== the application for Windows checked in $SECONDS s"
