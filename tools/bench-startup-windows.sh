@@ -12,7 +12,8 @@ root=$(pwd)
 rounds=${1:-15}
 
 bash tools/package-windows.sh >/dev/null
-folder="$root/dist/windows/mirut_e"
+version=$(sed -n 's/^project(mirut_e VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
+folder="$root/dist/windows/mirut_e-$version-windows-x64"
 qt=$(bash tools/qt-windows.sh)
 
 echo "== build the floor: a bare Qt window"

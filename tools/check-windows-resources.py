@@ -2,7 +2,7 @@
 """Reads the application manifest and the version resource back out of the Windows release's
 executables and checks every field of them:
 
-    python3 tools/check-windows-resources.py [FOLDER]     (default dist/windows/mirut_e)
+    python3 tools/check-windows-resources.py [FOLDER]     (default dist/windows/mirut_e-<version>-windows-x64)
 
 The version they must carry is the project's own, read from project() in CMakeLists.txt.
 Exits with 1 and names every difference when one is found."""
@@ -317,8 +317,8 @@ def project_version(root):
 
 def main(argv):
     root = Path(__file__).resolve().parent.parent
-    folder = Path(argv[1]) if len(argv) > 1 else root / "dist/windows/mirut_e"
     version = project_version(root)
+    folder = Path(argv[1]) if len(argv) > 1 else root / f"dist/windows/mirut_e-{version}-windows-x64"
     failed = False
     for name, expected in PROGRAMS.items():
         problems = check(folder / name, expected, version)
