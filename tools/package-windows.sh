@@ -231,8 +231,8 @@ $(sed 's/^/  /' "$qt/mingw-toolchain.cmake")
 
 The source of Mirut_e has a script that does all of this, tools/qt-windows.sh. The program
 loads Qt's DLLs at run time: a Qt $qt_upstream built as above, changed or not, can take their
-place beside mirut_e.exe. The Mirut_e developers also give this source, on request, to anyone
-who has this release, for three years after they last hand it out.
+place beside mirut_e.exe. This file, handed out with the programs, says where that source is to
+be had: from Debian's archive above, which keeps every version it has published.
 
 Qt's Japanese translation, the GCC runtime and winpthreads
 ----------------------------------------------------------
