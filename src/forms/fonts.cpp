@@ -15,16 +15,16 @@ namespace mirut::forms {
 namespace {
 
 // Whether the face that draws the font's Japanese text asks, in its 'gasp' table, to be drawn
-// without grey-scale smoothing at the font's size.
+// without smoothing (neither grey-scale nor ClearType's) at the font's size.
 bool FaceAsksForNoSmoothing(const QFont& font) {
   const QByteArray gasp = QRawFont::fromFont(font, QFontDatabase::Japanese).fontTable("gasp");
   const auto field = [&gasp](qsizetype at) { return qFromBigEndian<quint16>(gasp.constData() + at); };
   if (gasp.size() < 4) return false;
-  constexpr quint16 kDoGray = 0x0002;
+  constexpr quint16 kSmoothed = 0x0002 | 0x0008;  // GASP_DOGRAY, GASP_SYMMETRIC_SMOOTHING
   // A version, a count, then (largest size in pixels, behaviour) ranges in ascending order.
   const qsizetype ranges = field(2);
   for (qsizetype i = 0; i < ranges && 8 + 4 * i <= gasp.size(); ++i) {
-    if (font.pixelSize() <= field(4 + 4 * i)) return (field(6 + 4 * i) & kDoGray) == 0;
+    if (font.pixelSize() <= field(4 + 4 * i)) return (field(6 + 4 * i) & kSmoothed) == 0;
   }
   return false;
 }
