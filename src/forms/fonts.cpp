@@ -2,7 +2,35 @@
 
 #include <QStringList>
 
+#ifdef Q_OS_WIN
+#include <QByteArray>
+#include <QFontDatabase>
+#include <QRawFont>
+#include <QtEndian>
+#endif
+
 namespace mirut::forms {
+
+#ifdef Q_OS_WIN
+namespace {
+
+// Whether the face that draws the font's Japanese text asks, in its 'gasp' table, to be drawn
+// without smoothing (neither grey-scale nor ClearType's) at the font's size.
+bool FaceAsksForNoSmoothing(const QFont& font) {
+  const QByteArray gasp = QRawFont::fromFont(font, QFontDatabase::Japanese).fontTable("gasp");
+  const auto field = [&gasp](qsizetype at) { return qFromBigEndian<quint16>(gasp.constData() + at); };
+  if (gasp.size() < 4) return false;
+  constexpr quint16 kSmoothed = 0x0002 | 0x0008;  // GASP_DOGRAY, GASP_SYMMETRIC_SMOOTHING
+  // A version, a count, then (largest size in pixels, behaviour) ranges in ascending order.
+  const qsizetype ranges = field(2);
+  for (qsizetype i = 0; i < ranges && 8 + 4 * i <= gasp.size(); ++i) {
+    if (font.pixelSize() <= field(4 + 4 * i)) return (field(6 + 4 * i) & kSmoothed) == 0;
+  }
+  return false;
+}
+
+}  // namespace
+#endif
 
 QFont UiFont(Face face, int pixelHeight, bool bold, bool italic) {
   // The designed faces, by their Japanese and English names; then the faces metric-compatible
@@ -22,6 +50,13 @@ QFont UiFont(Face face, int pixelHeight, bool bold, bool italic) {
   font.setPixelSize(pixelHeight);
   font.setBold(bold);
   font.setItalic(italic);
+#ifdef Q_OS_WIN
+  // Neither the designed faces nor IPA's have a bold of their own, so the system makes it from
+  // the regular face. Drawn unsmoothed, as these faces ask to be at the windows' sizes, GDI's
+  // emboldening adds whole pixels; Wine smooths a made-up bold whatever the face asks, and then
+  // it shows as a faint grey edge on regular strokes.
+  if (bold && FaceAsksForNoSmoothing(font)) font.setStyleStrategy(QFont::NoAntialias);
+#endif
   return font;
 }
 
