@@ -1,9 +1,20 @@
 #include "forms/message_box.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QPushButton>
-#include <utility>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTextDocument>
+#include <QTextOption>
+#include <QtMath>
+#include <algorithm>
 
 namespace mirut::forms {
 namespace {
@@ -22,7 +33,8 @@ QMessageBox::Icon ToQt(MsgIcon icon) {
 }  // namespace
 
 MessageBox::MessageBox(QWidget* parent, const MessageRequest& r)
-    : QMessageBox(ToQt(r.icon), r.caption, r.text, QMessageBox::NoButton, parent) {
+    : QMessageBox(ToQt(r.icon), r.caption, r.text, QMessageBox::NoButton, parent),
+      label_(findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
   setTextFormat(Qt::PlainText);  // file names are shown as they are, never as markup
   std::vector<std::pair<QMessageBox::StandardButton, int>> standard;
   switch (r.buttons) {
@@ -43,6 +55,7 @@ MessageBox::MessageBox(QWidget* parent, const MessageRequest& r)
   }
   // The last button is the one that does least: No, Cancel.
   setEscapeButton(choices_.back().button);
+  if (label_) label_->installEventFilter(this);
 }
 
 int MessageBox::Answer() const {
@@ -51,5 +64,103 @@ int MessageBox::Answer() const {
   }
   return choices_.back().answer;
 }
+
+bool MessageBox::event(QEvent* event) {
+  const bool result = QMessageBox::event(event);  // Qt sizes the box anew on a layout request
+  if (event->type() == QEvent::LayoutRequest) FitText();
+  return result;
+}
+
+void MessageBox::showEvent(QShowEvent* event) {
+  QMessageBox::showEvent(event);  // Qt's size, and the box placed for it
+  const QSize placed = size();
+  FitText();
+  if (size() != placed && !event->spontaneous() && !testAttribute(Qt::WA_Moved)) {
+    adjustPosition(parentWidget());
+    setAttribute(Qt::WA_Moved, false);  // placed, not moved by anyone
+  }
+}
+
+void MessageBox::FitText() {
+  QLayout* grid = layout();
+  const QScreen* screen = this->screen();
+  // Qt wraps the text only where a line is wider than its soft limit: a box it left unwrapped
+  // holds every line already, and keeps its size.
+  if (!label_ || !grid || !screen || !isVisible() || !label_->wordWrap()) return;
+
+  label_->setMinimumSize(0, 0);
+  label_->setWordWrap(false);
+  grid->activate();
+  const int natural = grid->totalMinimumSize().width();  // every line on a line of its own
+  const int limit = std::max(1, screen->availableGeometry().width() - FrameWidth());
+  wrapsLongWords_ = natural > limit;
+  int width = 0;
+  if (!wrapsLongWords_) {
+    width = std::clamp(this->width(), natural, limit);
+  } else {
+    // Only the label's own text document can be told to break a word, and the label keeps one
+    // where its text can be selected.
+    if (!label_->findChild<QTextDocument*>()) {
+      setTextInteractionFlags(textInteractionFlags() | Qt::TextSelectableByMouse);
+    }
+    const int labelWidth = std::max(1, label_->minimumSizeHint().width() - (natural - limit));
+    label_->setWordWrap(true);
+    label_->setMinimumWidth(labelWidth);
+    WrapLongWords();
+    if (QTextDocument* doc = label_->findChild<QTextDocument*>()) {
+      // Qt's label measures its height in a mode that lets a long word run out of it.
+      const QMargins m = label_->contentsMargins();
+      const int margins = 2 * label_->margin();
+      doc->setTextWidth(labelWidth - m.left() - m.right() - margins);
+      label_->setMinimumHeight(qCeil(doc->size().height()) + m.top() + m.bottom() + margins);
+    }
+    width = limit;
+  }
+  grid->activate();
+  const int height = grid->hasHeightForWidth() ? grid->totalHeightForWidth(width) : grid->totalMinimumSize().height();
+  setFixedSize(width, height);
+  // What was changed here asks for a layout again, which would undo it through Qt's sizing.
+  QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+}
+
+void MessageBox::WrapLongWords() {
+  QTextDocument* doc = label_->findChild<QTextDocument*>();
+  if (!doc) return;
+  // The label lays its text out anew after every resize, in a wrap mode of its own: that is done
+  // first, then the mode changed.
+  label_->heightForWidth(label_->width());
+  QTextOption option = doc->defaultTextOption();
+  if (option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere) return;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  doc->setDefaultTextOption(option);
+}
+
+bool MessageBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == label_ && wrapsLongWords_ && event->type() == QEvent::Paint) WrapLongWords();
+  return QMessageBox::eventFilter(watched, event);
+}
+
+int MessageBox::FrameWidth() const {
+  // Qt under Wine reports a frame narrower than the window: no frame is taken for none.
+  const int own = std::max(0, frameGeometry().width() - width());
+  if (own > 0 || !parentWidget()) return own;
+  // Not framed yet by the window manager: the frame of the window it is shown over.
+  const QWidget* over = parentWidget()->window();
+  return std::max(0, over->frameGeometry().width() - over->width());
+}
+
+#ifndef Q_OS_WIN
+void MessageBox::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    const QString separator = QStringLiteral("---------------------------\n");
+    QString copied = separator + windowTitle() + u'\n' + separator + text() + u'\n' + separator;
+    for (const QAbstractButton* b : buttons()) copied += b->text() + QStringLiteral("   ");
+    copied += u'\n' + separator;
+    QGuiApplication::clipboard()->setText(copied);
+    return;
+  }
+  QMessageBox::keyPressEvent(event);
+}
+#endif
 
 }  // namespace mirut::forms
