@@ -75,8 +75,9 @@ void MessageBox::showEvent(QShowEvent* event) {
   QMessageBox::showEvent(event);  // Qt's size, and the box placed for it
   const QSize placed = size();
   FitText();
-  if (size() != placed && !event->spontaneous() && !testAttribute(Qt::WA_Moved)) {
-    adjustPosition(parentWidget());
+  if (!event->spontaneous() && !testAttribute(Qt::WA_Moved)) {
+    if (size() != placed) adjustPosition(parentWidget());
+    KeepOnScreen();
     setAttribute(Qt::WA_Moved, false);  // placed, not moved by anyone
   }
 }
@@ -92,7 +93,7 @@ void MessageBox::FitText() {
   label_->setWordWrap(false);
   grid->activate();
   const int natural = grid->totalMinimumSize().width();  // every line on a line of its own
-  const int limit = std::max(1, screen->availableGeometry().width() - FrameWidth());
+  const int limit = std::max(1, screen->availableGeometry().width() - 2 * SideBorder());
   wrapsLongWords_ = natural > limit;
   int width = 0;
   if (!wrapsLongWords_) {
@@ -140,13 +141,26 @@ bool MessageBox::eventFilter(QObject* watched, QEvent* event) {
   return QMessageBox::eventFilter(watched, event);
 }
 
-int MessageBox::FrameWidth() const {
-  // Qt under Wine reports a frame narrower than the window: no frame is taken for none.
-  const int own = std::max(0, frameGeometry().width() - width());
-  if (own > 0 || !parentWidget()) return own;
+int MessageBox::SideBorder() const {
+  // Where Qt reports no side borders (under Wine it sees the frame narrower than the window),
+  // the classic dialog border's 3 pixels.
+  constexpr int kLeast = 3;
+  const int own = geometry().left() - frameGeometry().left();
+  if (own > 0 || !parentWidget()) return std::max(kLeast, own);
   // Not framed yet by the window manager: the frame of the window it is shown over.
   const QWidget* over = parentWidget()->window();
-  return std::max(0, over->frameGeometry().width() - over->width());
+  return std::max(kLeast, over->geometry().left() - over->frameGeometry().left());
+}
+
+void MessageBox::KeepOnScreen() {
+  const QScreen* screen = this->screen();
+  if (!screen) return;
+  const QRect desk = screen->availableGeometry();
+  const QRect client = geometry();
+  const int side = SideBorder();
+  const int least = desk.left() + side;
+  const int x = std::clamp(client.left(), least, std::max(least, desk.right() + 1 - side - client.width()));
+  if (x != client.left()) move(pos() + QPoint(x - client.left(), 0));
 }
 
 #ifndef Q_OS_WIN

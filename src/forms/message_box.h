@@ -40,7 +40,10 @@ class MessageBox : public QMessageBox {
   // can leave a long one running out of the box: the size is set again after Qt's.
   void FitText();
   void WrapLongWords();
-  int FrameWidth() const;
+  // The width of the frame's left and right borders, each.
+  int SideBorder() const;
+  // Moves the box sideways, if need be, so that its frame lies on the screen.
+  void KeepOnScreen();
 
   struct Choice {
     QAbstractButton* button;
