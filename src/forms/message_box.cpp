@@ -66,34 +66,50 @@ int MessageBox::Answer() const {
 }
 
 bool MessageBox::event(QEvent* event) {
-  const bool result = QMessageBox::event(event);  // Qt sizes the box anew on a layout request
-  if (event->type() == QEvent::LayoutRequest) FitText();
+  if (event->type() != QEvent::LayoutRequest) return QMessageBox::event(event);
+  // A request that comes when nothing the fit depends on has changed is left alone: the window
+  // system reports the size Qt gave the box before the fit, and sizing it again then would also
+  // send it back to where that report places it (a corner of the screen).
+  if (fitted_ && *fitted_ == FitInputs()) return QDialog::event(event);
+  const bool result = QMessageBox::event(event);  // Qt sizes the box anew
+  FitText();
   return result;
 }
 
 void MessageBox::showEvent(QShowEvent* event) {
-  QMessageBox::showEvent(event);  // Qt's size, and the box placed for it
-  const QSize placed = size();
+  // The box is placed once, at the size it is fitted to below, not first at Qt's size as well:
+  // under a window manager the first of two moves before the box is mapped can be the one kept.
+  const bool place = !event->spontaneous() && !testAttribute(Qt::WA_Moved);
+  if (place) setAttribute(Qt::WA_Moved);
+  QMessageBox::showEvent(event);  // Qt's size
   FitText();
-  if (!event->spontaneous() && !testAttribute(Qt::WA_Moved)) {
-    if (size() != placed) adjustPosition(parentWidget());
+  if (place) {
+    adjustPosition(parentWidget());
     KeepOnScreen();
     setAttribute(Qt::WA_Moved, false);  // placed, not moved by anyone
   }
 }
 
+MessageBox::Inputs MessageBox::FitInputs() const {
+  const QScreen* screen = this->screen();
+  return {screen ? screen->availableGeometry().width() - 2 * SideBorder() : 0, windowTitle(), text(),
+          label_ ? label_->font() : font()};
+}
+
 void MessageBox::FitText() {
   QLayout* grid = layout();
   const QScreen* screen = this->screen();
+  if (!label_ || !grid || !screen || !isVisible()) return;
+  fitted_ = FitInputs();
   // Qt wraps the text only where a line is wider than its soft limit: a box it left unwrapped
   // holds every line already, and keeps its size.
-  if (!label_ || !grid || !screen || !isVisible() || !label_->wordWrap()) return;
+  if (!label_->wordWrap()) return;
 
   label_->setMinimumSize(0, 0);
   label_->setWordWrap(false);
   grid->activate();
   const int natural = grid->totalMinimumSize().width();  // every line on a line of its own
-  const int limit = std::max(1, screen->availableGeometry().width() - 2 * SideBorder());
+  const int limit = std::max(1, fitted_->width);
   wrapsLongWords_ = natural > limit;
   int width = 0;
   if (!wrapsLongWords_) {

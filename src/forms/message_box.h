@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QFont>
 #include <QMessageBox>
+#include <QString>
+#include <optional>
 #include <vector>
 
 #include "forms/ui_seam.h"
@@ -45,6 +48,15 @@ class MessageBox : public QMessageBox {
   // Moves the box sideways, if need be, so that its frame lies on the screen.
   void KeepOnScreen();
 
+  // What the fit depends on: the width the box may take, its caption, its text and its face.
+  struct Inputs {
+    int width;
+    QString caption, text;
+    QFont font;
+    bool operator==(const Inputs&) const = default;
+  };
+  Inputs FitInputs() const;
+
   struct Choice {
     QAbstractButton* button;
     int answer;
@@ -52,6 +64,7 @@ class MessageBox : public QMessageBox {
   std::vector<Choice> choices_;
   QLabel* label_;
   bool wrapsLongWords_ = false;
+  std::optional<Inputs> fitted_;
 };
 
 }  // namespace mirut::forms
