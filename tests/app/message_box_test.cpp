@@ -185,10 +185,11 @@ void ExpectShownWhole(const forms::MessageRequest& request) {
   EXPECT_TRUE(screen.contains(box.frameGeometry()))
       << "box at " << Describe(box.frameGeometry()).toStdString() << " on " << Describe(screen).toStdString();
 
-  // A line that the screen has room for, beside the icon, keeps to one line.
+  // A line that the screen has room for, beside the icon and within the frame's borders (where
+  // the system reports none, the classic dialog border's 3 pixels a side), keeps to one line.
   const QStringList designed = request.text.split(u'\n');
   ASSERT_EQ(laid.linesPerLine.size(), static_cast<std::size_t>(designed.size()));
-  const int frame = box.frameGeometry().width() - box.width();
+  const int frame = std::max(box.frameGeometry().width() - box.width(), 2 * 3);
   const qreal room = screen.width() - frame - (box.width() - contents.width());
   for (qsizetype i = 0; i < designed.size(); ++i) {
     if (QFontMetricsF(label->font()).horizontalAdvance(designed[i]) > room) continue;
