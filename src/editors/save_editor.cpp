@@ -1,11 +1,9 @@
 #include "editors/save_editor.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLocale>
 #include <QMimeData>
 #include <QResizeEvent>
 #include <QStatusBar>
@@ -17,6 +15,7 @@
 #include "components/backup_history.h"
 #include "components/pathsplit.h"
 #include "components/save_writer.h"
+#include "editors/save_messages.h"
 #include "forms/application.h"
 #include "forms/core_text.h"
 #include "forms/fonts.h"
@@ -34,58 +33,6 @@ using forms::ToCore;
 namespace {
 constexpr int kStatusBarHeight = 19;
 constexpr int kStatusPanelWidth = 500;
-
-// Asked when the save on disk has no .BAK beside it: the write would leave at most the history
-// copy to go back to. No is the default, and No writes nothing.
-bool ConfirmWriteWithoutBackUp(const std::string& backUpName, const std::string& historyCopy,
-                               const std::string& historyError) {
-  QString text = backUpName.empty()
-                     ? QStringLiteral("バックアップファイルを作成できませんでした。\n")
-                     : QStringLiteral("バックアップファイル「%1」を作成できませんでした。\n").arg(FromCore(backUpName));
-  if (!historyCopy.empty()) {
-    text += QStringLiteral("書き込む前のデータは、バックアップ履歴に保存してあります。\n%1\n")
-                .arg(FromCore(historyCopy));
-  } else {
-    text += QStringLiteral("バックアップ履歴にも保存できませんでした（%1）。\n"
-                           "書き込むと、書き込む前のデータには戻せません。\n")
-                .arg(FromCore(historyError));
-  }
-  text += QStringLiteral("\nこのまま書き込みますか？");
-  return forms::Application->MessageBox(text, QStringLiteral("書き込み確認"),
-                                        forms::MB_YESNO | forms::MB_ICONWARNING | forms::MB_DEFBUTTON2) ==
-         forms::IDYES;
-}
-
-// A count of bytes as a person reads it: 9,642.
-QString Bytes(std::uint64_t n) { return QLocale(QLocale::Japanese, QLocale::Japan).toString(qulonglong{n}); }
-
-// Asked when a file cannot be a whole save: too short to hold every field, or larger than any
-// save. No is the default, and No loads nothing.
-bool ConfirmOddSize(const QString& name, std::uint64_t size) {
-  QString text = QStringLiteral("ファイル「%1」の大きさは %2 バイトです。\n"
-                                "セーブデータは %3 バイト以上あり、%4 バイト（%5 MiB）を超えることはありません。\n")
-                     .arg(name, Bytes(size), Bytes(layout::kMinimumFileSize), Bytes(layout::kMaximumFileSize),
-                          QString::number(layout::kMaximumFileSize >> 20));
-  if (size < static_cast<std::uint64_t>(layout::kMinimumFileSize)) {
-    text += QStringLiteral("このまま読み込むと、ファイルにない項目は 0 と表示され、"
-                           "書き込むとその分がファイルに書き足されます。\n");
-  } else {
-    text += QStringLiteral("このまま読み込むと、しばらく時間がかかり、ファイルと同じ大きさのメモリーを使います。\n");
-  }
-  text += QStringLiteral("\nこのファイルを読み込みますか？");
-  return forms::Application->MessageBox(text, QStringLiteral("読み込み確認"),
-                                        forms::MB_YESNO | forms::MB_ICONWARNING | forms::MB_DEFBUTTON2) ==
-         forms::IDYES;
-}
-
-// The file as it stands now, for a question about it: its size and when it was last changed.
-QString NowOnDisk(const std::string& file) {
-  const std::optional<platform::FileState> state = platform::RegularFileState(file);
-  if (!state) return {};
-  const QDateTime when = QDateTime::fromMSecsSinceEpoch(state->modified / 1'000'000);
-  return QStringLiteral("今のファイル: %1 バイト、%2 更新\n")
-      .arg(Bytes(state->size), when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
-}
 
 // The local files a drag carries, in the platform's own form of path; nullopt when it carries
 // anything else (a text, a web address): such a drag is not the window's.
@@ -174,32 +121,10 @@ bool TSaveEditor::LoadFile(const QString& name) {
 
 bool TSaveEditor::GoOnOverChange(SaveWriter::DiskChange change) {
   using Change = SaveWriter::DiskChange;
-  const QString name = OpenDialog1.FileName;
-  const QString caption = QStringLiteral("書き込み確認");
   if (change == Change::kNone) return true;
-  if (change == Change::kGone) {
-    const QString text = QStringLiteral("ファイル「%1」は、読み込んだ後に削除されたか、名前が変えられています。\n"
-                                        "書き込むと、このウィンドウの内容でファイルを作り直します。\n"
-                                        "\n書き込みますか？")
-                             .arg(name);
-    return forms::Application->MessageBox(text, caption,
-                                          forms::MB_YESNO | forms::MB_ICONWARNING | forms::MB_DEFBUTTON2) ==
-           forms::IDYES;
-  }
-  QString text = change == Change::kChanged
-                     ? QStringLiteral("ファイル「%1」は、読み込んだ後にほかのプログラムで書き換えられています"
-                                      "（ゲームがセーブしたのかもしれません）。\n")
-                     : QStringLiteral("ファイル「%1」は、名前を選んだときにはありませんでしたが、"
-                                      "その後にほかのプログラムが作っています。\n");
-  text = text.arg(name) + NowOnDisk(QevFileDump1.FileName);
-  text += QStringLiteral("このまま書き込むと、そのファイルの内容は失われます"
-                         "（書き込む前のファイルは、いつものように .BAK とバックアップ履歴に残ります）。\n"
-                         "\n再読み込み: 今のファイルを読み込み直します。このウィンドウで変えた値は捨てられます。\n"
-                         "上書き: このウィンドウの内容で書き込みます。\n"
-                         "中止: 何も書き込みません。");
-  const int answer = forms::Application->MessageBox(
-      text, caption, forms::MB_YESNOCANCEL | forms::MB_ICONWARNING | forms::MB_DEFBUTTON3,
-      {QStringLiteral("再読み込み"), QStringLiteral("上書き"), QStringLiteral("中止")});
+  const QString name = OpenDialog1.FileName;
+  const int answer = AskAboutDiskChange(change, name, NowOnDisk(QevFileDump1.FileName));
+  if (change == Change::kGone) return answer == forms::IDYES;
   if (answer == forms::IDYES && LoadFile(name)) Button2Click();
   return answer == forms::IDNO;
 }
@@ -236,16 +161,12 @@ void TSaveEditor::dropEvent(QDropEvent* event) {
 
 void TSaveEditor::LoadDropped(const QStringList& files) {
   if (files.size() > 1) {
-    forms::ShowMessage(QStringLiteral("%1 個のファイルがドロップされました。\n"
-                                      "読み込めるのは 1 つだけです。セーブデータのファイルを 1 つだけドロップしてください。")
-                           .arg(files.size()));
+    TellDroppedSeveral(files.size());
     return;
   }
   const QString name = files.front();
   if (QFileInfo(name).isDir()) {
-    forms::ShowMessage(QStringLiteral("「%1」はフォルダーです。\n"
-                                      "フォルダーは読み込めません。セーブデータのファイルをドロップしてください。")
-                           .arg(name));
+    TellDroppedFolder(name);
     return;
   }
   // As a click on ファイル読み込み would, the focus leaves the field first, which checks it. In a

@@ -1,0 +1,107 @@
+#include "editors/save_messages.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <optional>
+
+#include "forms/application.h"
+#include "forms/core_text.h"
+#include "forms/ui_seam.h"
+#include "platform/folders.h"
+#include "savefile/layout.h"
+
+namespace mirut::editors {
+
+using forms::FromCore;
+
+namespace {
+
+// A count of bytes as a person reads it: 9,642.
+QString Bytes(std::uint64_t n) { return QLocale(QLocale::Japanese, QLocale::Japan).toString(qulonglong{n}); }
+
+}  // namespace
+
+bool ConfirmWriteWithoutBackUp(const std::string& backUpName, const std::string& historyCopy,
+                               const std::string& historyError) {
+  QString text = backUpName.empty()
+                     ? QStringLiteral("バックアップファイルを作成できませんでした。\n")
+                     : QStringLiteral("バックアップファイル「%1」を作成できませんでした。\n").arg(FromCore(backUpName));
+  if (!historyCopy.empty()) {
+    text += QStringLiteral("書き込む前のデータは、バックアップ履歴に保存してあります。\n%1\n")
+                .arg(FromCore(historyCopy));
+  } else {
+    text += QStringLiteral("バックアップ履歴にも保存できませんでした（%1）。\n"
+                           "書き込むと、書き込む前のデータには戻せません。\n")
+                .arg(FromCore(historyError));
+  }
+  text += QStringLiteral("\nこのまま書き込みますか？");
+  return forms::Application->MessageBox(text, QStringLiteral("書き込み確認"),
+                                        forms::MB_YESNO | forms::MB_ICONWARNING | forms::MB_DEFBUTTON2) ==
+         forms::IDYES;
+}
+
+bool ConfirmOddSize(const QString& name, std::uint64_t size) {
+  QString text = QStringLiteral("ファイル「%1」の大きさは %2 バイトです。\n"
+                                "セーブデータは %3 バイト以上あり、%4 バイト（%5 MiB）を超えることはありません。\n")
+                     .arg(name, Bytes(size), Bytes(layout::kMinimumFileSize), Bytes(layout::kMaximumFileSize),
+                          QString::number(layout::kMaximumFileSize >> 20));
+  if (size < static_cast<std::uint64_t>(layout::kMinimumFileSize)) {
+    text += QStringLiteral("このまま読み込むと、ファイルにない項目は 0 と表示され、"
+                           "書き込むとその分がファイルに書き足されます。\n");
+  } else {
+    text += QStringLiteral("このまま読み込むと、しばらく時間がかかり、ファイルと同じ大きさのメモリーを使います。\n");
+  }
+  text += QStringLiteral("\nこのファイルを読み込みますか？");
+  return forms::Application->MessageBox(text, QStringLiteral("読み込み確認"),
+                                        forms::MB_YESNO | forms::MB_ICONWARNING | forms::MB_DEFBUTTON2) ==
+         forms::IDYES;
+}
+
+QString NowOnDisk(const std::string& file) {
+  const std::optional<platform::FileState> state = platform::RegularFileState(file);
+  if (!state) return {};
+  const QDateTime when = QDateTime::fromMSecsSinceEpoch(state->modified / 1'000'000);
+  return QStringLiteral("今のファイル: %1 バイト、%2 更新\n")
+      .arg(Bytes(state->size), when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+}
+
+int AskAboutDiskChange(SaveWriter::DiskChange change, const QString& name, const QString& nowOnDisk) {
+  using Change = SaveWriter::DiskChange;
+  const QString caption = QStringLiteral("書き込み確認");
+  if (change == Change::kGone) {
+    const QString text = QStringLiteral("ファイル「%1」は、読み込んだ後に削除されたか、名前が変えられています。\n"
+                                        "書き込むと、このウィンドウの内容でファイルを作り直します。\n"
+                                        "\n書き込みますか？")
+                             .arg(name);
+    return forms::Application->MessageBox(text, caption,
+                                          forms::MB_YESNO | forms::MB_ICONWARNING | forms::MB_DEFBUTTON2);
+  }
+  QString text = change == Change::kChanged
+                     ? QStringLiteral("ファイル「%1」は、読み込んだ後にほかのプログラムで書き換えられています"
+                                      "（ゲームがセーブしたのかもしれません）。\n")
+                     : QStringLiteral("ファイル「%1」は、名前を選んだときにはありませんでしたが、"
+                                      "その後にほかのプログラムが作っています。\n");
+  text = text.arg(name) + nowOnDisk;
+  text += QStringLiteral("このまま書き込むと、そのファイルの内容は失われます"
+                         "（書き込む前のファイルは、いつものように .BAK とバックアップ履歴に残ります）。\n"
+                         "\n再読み込み: 今のファイルを読み込み直します。このウィンドウで変えた値は捨てられます。\n"
+                         "上書き: このウィンドウの内容で書き込みます。\n"
+                         "中止: 何も書き込みません。");
+  return forms::Application->MessageBox(
+      text, caption, forms::MB_YESNOCANCEL | forms::MB_ICONWARNING | forms::MB_DEFBUTTON3,
+      {QStringLiteral("再読み込み"), QStringLiteral("上書き"), QStringLiteral("中止")});
+}
+
+void TellDroppedSeveral(qsizetype count) {
+  forms::ShowMessage(QStringLiteral("%1 個のファイルがドロップされました。\n"
+                                    "読み込めるのは 1 つだけです。セーブデータのファイルを 1 つだけドロップしてください。")
+                         .arg(count));
+}
+
+void TellDroppedFolder(const QString& name) {
+  forms::ShowMessage(QStringLiteral("「%1」はフォルダーです。\n"
+                                    "フォルダーは読み込めません。セーブデータのファイルをドロップしてください。")
+                         .arg(name));
+}
+
+}  // namespace mirut::editors
