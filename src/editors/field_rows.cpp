@@ -8,15 +8,12 @@
 #include <string>
 
 #include "forms/application.h"
-#include "forms/core_text.h"
 #include "forms/exit_watch.h"
 #include "forms/fonts.h"
 #include "forms/ui_seam.h"
 
 namespace mirut::editors {
 
-using forms::FromCore;
-using forms::ToCore;
 
 namespace {
 
@@ -118,9 +115,9 @@ void FieldRows::CheckLeft(QLineEdit* field) const {
   if (at == shown_.end()) return;
   const RangeCheck check = binder_.Check(static_cast<std::size_t>(at - shown_.begin()), *this);
   if (check.accepted) return;
-  forms::Application->MessageBox(FromCore(check.message), FromCore(check.caption),
+  forms::Application->MessageBox(QString::fromStdString(check.message), QString::fromStdString(check.caption),
                                  forms::MB_ICONINFORMATION | forms::MB_OK);
-  field->setText(FromCore(check.fieldText));
+  field->setText(QString::fromStdString(check.fieldText));
 }
 
 std::size_t FieldRows::Named(std::string_view prefix, int number) const {
@@ -141,11 +138,11 @@ QLabel* const& FieldRows::Label(int number) const {
   throw std::logic_error("no row shows Label" + std::to_string(number));
 }
 
-std::string FieldRows::Text(std::size_t row) const { return ToCore(shown_[row].edit->text()); }
+std::string FieldRows::Text(std::size_t row) const { return shown_[row].edit->text().toStdString(); }
 
 void FieldRows::ShowText(std::size_t row, const std::string& text) {
   QLineEdit* edit = shown_[row].edit;
-  edit->setText(FromCore(text));
+  edit->setText(QString::fromStdString(text));
   // A number wider than its field shows from its first digit, not scrolled to its end.
   edit->setCursorPosition(0);
 }

@@ -17,7 +17,6 @@
 #include "components/save_writer.h"
 #include "editors/save_messages.h"
 #include "forms/application.h"
-#include "forms/core_text.h"
 #include "forms/fonts.h"
 #include "forms/ui_seam.h"
 #include "platform/file_access.h"
@@ -27,8 +26,6 @@
 
 namespace mirut::editors {
 
-using forms::FromCore;
-using forms::ToCore;
 
 namespace {
 constexpr int kStatusBarHeight = 19;
@@ -76,8 +73,8 @@ TSaveEditor::TSaveEditor(QWidget* owner, const QRect& designedBounds, FieldBinde
   OpenDialog1.Filter = QStringLiteral("セーブデータ（MIRUT*.DAT）|mirut*.dat");
 
   // The help file lies beside the program: its path with ".HLP" for its extension.
-  const PathParts exe = SplitPath(ToCore(forms::Application->ExeName));
-  forms::Application->HelpFile = FromCore(exe.WithoutExtension() + ".HLP");
+  const PathParts exe = SplitPath(forms::Application->ExeName.toStdString());
+  forms::Application->HelpFile = QString::fromStdString(exe.WithoutExtension() + ".HLP");
 
   StatusBar1->setSizeGripEnabled(false);
   StatusBar1->setFont(font());
@@ -107,7 +104,7 @@ bool TSaveEditor::LoadChosenFile() {
 }
 
 bool TSaveEditor::LoadFile(const QString& name) {
-  const std::string file = ToCore(name);
+  const std::string file = name.toStdString();
   // Looked at before a byte is read, so that a huge file is asked about, not read.
   const std::optional<std::uint64_t> size = platform::RegularFileSize(file);
   if (size && !layout::FitsASave(*size) && !ConfirmOddSize(name, *size)) return false;
@@ -115,7 +112,7 @@ bool TSaveEditor::LoadFile(const QString& name) {
   panel_->setText(name);
   QevFileDump1.FileName = file;
   if (QevFileDump1.ReadFile()) return true;
-  forms::ShowMessage(FromCore(QevFileDump1.ErrMsg));
+  forms::ShowMessage(QString::fromStdString(QevFileDump1.ErrMsg));
   return false;
 }
 
@@ -134,7 +131,7 @@ void TSaveEditor::WriteBack(const std::function<void()>& storeFields) {
   BackupHistory history;
   SaveWriter writer(QevFileDump1, QevBackUpFile1, history);
   if (!GoOnOverChange(writer.ChangeOnDisk())) return;
-  const SaveWriter::Prepared prepared = writer.Prepare(Trim(ToCore(OpenDialog1.FileName)));
+  const SaveWriter::Prepared prepared = writer.Prepare(Trim(OpenDialog1.FileName.toStdString()));
   if (SaveWriter::NeedsConsent(prepared) &&
       !ConfirmWriteWithoutBackUp(Trim(QevBackUpFile1.BackUpFileName), prepared.historyCopy, history.ErrMsg)) {
     return;
@@ -143,7 +140,7 @@ void TSaveEditor::WriteBack(const std::function<void()>& storeFields) {
   if (writer.Write()) {
     forms::ShowMessage(QStringLiteral("データを書き換えました。"));
   } else {
-    forms::ShowMessage(FromCore(QevFileDump1.ErrMsg));
+    forms::ShowMessage(QString::fromStdString(QevFileDump1.ErrMsg));
   }
 }
 

@@ -5,14 +5,12 @@
 #include <optional>
 
 #include "forms/application.h"
-#include "forms/core_text.h"
 #include "forms/ui_seam.h"
 #include "platform/folders.h"
 #include "savefile/layout.h"
 
 namespace mirut::editors {
 
-using forms::FromCore;
 
 namespace {
 
@@ -25,14 +23,14 @@ bool ConfirmWriteWithoutBackUp(const std::string& backUpName, const std::string&
                                const std::string& historyError) {
   QString text = backUpName.empty()
                      ? QStringLiteral("バックアップファイルを作成できませんでした。\n")
-                     : QStringLiteral("バックアップファイル「%1」を作成できませんでした。\n").arg(FromCore(backUpName));
+                     : QStringLiteral("バックアップファイル「%1」を作成できませんでした。\n").arg(QString::fromStdString(backUpName));
   if (!historyCopy.empty()) {
     text += QStringLiteral("書き込む前のデータは、バックアップ履歴に保存してあります。\n%1\n")
-                .arg(FromCore(historyCopy));
+                .arg(QString::fromStdString(historyCopy));
   } else {
     text += QStringLiteral("バックアップ履歴にも保存できませんでした（%1）。\n"
                            "書き込むと、書き込む前のデータには戻せません。\n")
-                .arg(FromCore(historyError));
+                .arg(QString::fromStdString(historyError));
   }
   text += QStringLiteral("\nこのまま書き込みますか？");
   return forms::Application->MessageBox(text, QStringLiteral("書き込み確認"),

@@ -5,7 +5,6 @@
 #include <QTranslator>
 #include <QWidget>
 
-#include "forms/core_text.h"
 #include "forms/fonts.h"
 #include "forms/form.h"
 #include "forms/ui_seam.h"
@@ -71,7 +70,7 @@ int TApplication::MessageBox(const QString& text, const QString& caption, unsign
 }
 
 void TApplication::ShowException(const std::exception& e) {
-  MessageBox(FromCore(e.what()) + u'.', Title, MB_OK | MB_ICONSTOP);
+  MessageBox(QString::fromUtf8(e.what()) + u'.', Title, MB_OK | MB_ICONSTOP);
 }
 
 void TApplication::HelpContext(int context) {

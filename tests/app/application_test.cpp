@@ -9,7 +9,6 @@
 #include <stdexcept>
 
 #include "forms/application.h"
-#include "platform/native_text.h"
 #include "support/fake_ui.h"
 #include "support/temp_dir.h"
 
@@ -43,7 +42,7 @@ TEST(Application, MessageBoxesCarryTextCaptionIconAndButtons) {
   Application->MessageBox("i", "c", MB_ICONINFORMATION | MB_OK);
   ShowMessage("データを書き換えました。");
   // Exceptions carry the core's texts, in the system's narrow encoding.
-  Application->ShowException(std::runtime_error(mirut::platform::NativeText("'abc' は整数ではありません")));
+  Application->ShowException(std::runtime_error("'abc' は整数ではありません"));
 
   ASSERT_EQ(ui.messages.size(), 5u);
   EXPECT_EQ(ui.messages[0].icon, MsgIcon::Question);
@@ -98,7 +97,7 @@ TEST(Application, AnExceptionFromAHandlerIsReportedAndTheProgramGoesOn) {
   int clicks = 0;
   Handle(&button, &QPushButton::clicked, &button, [&] {
     ++clicks;
-    throw std::runtime_error(mirut::platform::NativeText("'Top' の設定に失敗しました"));
+    throw std::runtime_error("'Top' の設定に失敗しました");
   });
   button.show();
   QTest::mouseClick(&button, Qt::LeftButton);

@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <string>
 
-#include "forms/core_text.h"
 #include "forms/ui_seam.h"
 #include "support/editor_state.h"
 #include "support/editor_window.h"
@@ -172,7 +171,7 @@ TYPED_TEST(DropOnEditor, ADroppedFileMeetsTheChecksOfFileLoad) {
   const std::string missing = w.dir.File("NONE.DAT");
   EXPECT_TRUE(Drop(w.form, FilesDrag({missing})));
   ASSERT_EQ(w.ui.messages.size(), 2u);
-  EXPECT_EQ(w.ui.messages[1].text, forms::FromCore(test::CannotOpen(forms::ToCore(Native(missing)))));
+  EXPECT_EQ(w.ui.messages[1].text, QString::fromStdString(test::CannotOpen(Native(missing).toStdString())));
   EXPECT_EQ(w.form.StatusText(), Native(missing));
 }
 

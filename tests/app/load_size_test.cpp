@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <string>
 
-#include "forms/core_text.h"
 #include "forms/ui_seam.h"
 #include "savefile/layout.h"
 #include "support/editor_state.h"
@@ -114,7 +113,7 @@ TYPED_TEST(LoadSize, AFileThatCannotBeOpenedGetsItsMessageAndNoQuestion) {
     w.ui.messages.clear();
     w.Load(name);
     ASSERT_EQ(w.ui.messages.size(), 1u);
-    EXPECT_EQ(w.ui.messages[0].text, forms::FromCore(test::CannotOpen(name)));
+    EXPECT_EQ(w.ui.messages[0].text, QString::fromStdString(test::CannotOpen(name)));
     EXPECT_EQ(w.ui.messages[0].buttons, forms::MsgButtons::Ok);
   }
 }

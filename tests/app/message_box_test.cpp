@@ -23,7 +23,6 @@
 #include "components/qevfileio.h"
 #include "editors/save_messages.h"
 #include "forms/application.h"
-#include "forms/core_text.h"
 #include "forms/help_viewer.h"
 #include "forms/message_box.h"
 #include "support/fake_ui.h"
@@ -31,8 +30,6 @@
 #include "support/temp_dir.h"
 
 using namespace mirut;
-using forms::FromCore;
-using forms::ToCore;
 
 namespace {
 
@@ -98,10 +95,10 @@ forms::MessageRequest Shown(const std::function<void()>& show) {
 forms::MessageRequest SaveError(const QString& name, bool write) {
   return Shown([&] {
     TQevFileDump image;
-    image.FileName = ToCore(name);
+    image.FileName = name.toStdString();
     if (write) test::Fill(image, "data");
     EXPECT_FALSE(write ? image.WriteFile() : image.ReadFile());
-    forms::ShowMessage(FromCore(image.ErrMsg));
+    forms::ShowMessage(QString::fromStdString(image.ErrMsg));
   });
 }
 
@@ -215,12 +212,12 @@ TEST(MessageBox, EveryMessageThatNamesAPathShowsItWhole) {
     std::function<forms::MessageRequest()> make;
   } cases[] = {
       {"no .BAK, the history copy named",
-       [] { return Shown([] { editors::ConfirmWriteWithoutBackUp(ToCore(kBak), ToCore(kCopy), ""); }); }},
+       [] { return Shown([] { editors::ConfirmWriteWithoutBackUp(kBak.toStdString(), kCopy.toStdString(), ""); }); }},
       {"no .BAK, the history's first copy named",
-       [] { return Shown([] { editors::ConfirmWriteWithoutBackUp(ToCore(kBak), ToCore(kFirstCopy), ""); }); }},
+       [] { return Shown([] { editors::ConfirmWriteWithoutBackUp(kBak.toStdString(), kFirstCopy.toStdString(), ""); }); }},
       {"no .BAK at the longest path",
        [] {
-         return Shown([] { editors::ConfirmWriteWithoutBackUp(ToCore(LongestSave()), ToCore(kCopy), ""); });
+         return Shown([] { editors::ConfirmWriteWithoutBackUp(LongestSave().toStdString(), kCopy.toStdString(), ""); });
        }},
       {"a save that cannot be read", [] { return SaveError(kSave, false); }},
       {"a save that cannot be written", [] { return SaveError(kSave, true); }},

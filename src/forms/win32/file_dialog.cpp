@@ -3,7 +3,6 @@
 #include <QWidget>
 #include <string>
 #include <vector>
-#include <cstdio>
 
 #include <windows.h>
 #include <commdlg.h>
@@ -42,7 +41,7 @@ OpenFileResult ShowOpenFileDialog(QWidget* parent, const OpenFileRequest& r) {
   // A name typed in need not exist: it is then reported as not found, or written as a new file.
   // The working folder stays where it was.
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
-  if (!::GetOpenFileNameW(&ofn)) { fprintf(stderr, "CDERR %lx\n", (unsigned long)::CommDlgExtendedError()); return {}; }  // Cancel, or a dialog that could not be shown
+  if (!::GetOpenFileNameW(&ofn)) return {};  // Cancel, or a dialog that could not be shown
   return {true, QString::fromWCharArray(name.data())};
 }
 

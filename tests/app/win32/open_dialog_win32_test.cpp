@@ -141,14 +141,14 @@ TEST(OpenSaveDialog, ShowsTheFilterOnceListsSavesWithoutRegardToCaseAndTakesTheT
   for (const char* name : {"MIRUT01.DAT", "mirut02.dat", "Mirut03.Dat", "notes.txt", "MIRUT04.BAK"})
     test::WriteAll(dir.File(name), "x");
   Probe p;
-  p.folder = QString::fromLocal8Bit(dir.path()).toStdWString();
+  p.folder = QString::fromStdString(dir.path()).toStdWString();
   p.chosen = L"mirut02.dat";
   const forms::OpenFileResult r = RunDialog(p);
   EXPECT_EQ(p.filters, std::vector<std::wstring>{L"セーブデータ（MIRUT*.DAT）"});
   std::sort(p.listed.begin(), p.listed.end());
   EXPECT_EQ(p.listed, (std::vector<std::wstring>{L"MIRUT01.DAT", L"Mirut03.Dat", L"mirut02.dat"}));
   EXPECT_TRUE(r.accepted);
-  EXPECT_EQ(r.fileName, QString::fromLocal8Bit(dir.File("mirut02.dat")));
+  EXPECT_EQ(r.fileName, QString::fromStdString(dir.File("mirut02.dat")));
 }
 
 TEST(OpenSaveDialog, CancelChoosesNothing) {
