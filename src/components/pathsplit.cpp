@@ -80,8 +80,7 @@ PathParts SplitPath(std::string_view utf8, const platform::PathLimits& limits) {
     return std::string(piece.substr(0, Fitting(piece, limit, limits.unit)));
   };
 
-  // A lead byte before the ':' would make it part of a character, but a UTF-8 lead byte is
-  // followed by one of 0x80 and above.
+  // No ':' is the second byte of a UTF-8 character, so none needs the byte before it looked at.
   const std::size_t driveEnd = size >= 2 && path[1] == ':' ? 2 : 0;
 
   // The separators, dots and wildcards are ASCII, which stands for itself in UTF-8: the bytes
