@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -26,14 +27,22 @@ struct PathParts {
   std::string WithoutExtension() const { return drive + directory + name; }
 };
 
-// Tells whether a byte opens a double-byte character of the code page the path is written in.
-using LeadBytePredicate = bool (*)(unsigned char);
+// Splits a UTF-8 path within the system's path limits.
+PathParts SplitPath(std::string_view utf8);
 
-// Splits path read in the system's code page, within the system's path limits.
-PathParts SplitPath(std::string_view path);
+// Splits a UTF-8 path within limits. Every byte of a UTF-8 character beyond ASCII is 0x80 or
+// above, so none is taken for a separator, dot or wildcard; the pieces are UTF-8 and a piece cut
+// to its limit is cut between characters.
+PathParts SplitPath(std::string_view utf8, const platform::PathLimits& limits);
 
-// Splits path read in the code page whose lead bytes isLeadByte names, within limits.
-PathParts SplitPath(std::string_view path, LeadBytePredicate isLeadByte,
-                    const platform::PathLimits& limits);
+// UTF-16 code units of UTF-8 text, as the W functions count them: two for a character beyond
+// U+FFFF, one for any other. A byte that starts no well-formed UTF-8 sequence (a stray or cut
+// sequence, an overlong form, a surrogate) counts as one unit, the replacement character it
+// would become, and is never read past the end.
+std::size_t Utf16Length(std::string_view utf8);
+
+// The bytes of the longest beginning of utf8 that is whole characters of at most units UTF-16
+// code units: a character that would not fit whole is left out.
+std::size_t Utf8PrefixOfUnits(std::string_view utf8, std::size_t units);
 
 }  // namespace mirut

@@ -1,18 +1,26 @@
-// Taking a path apart into drive, directory, name and extension, in UTF-8 and in code page 932,
-// within the limits of the Windows path API.
+// Taking a UTF-8 path apart into drive, directory, name and extension, within the limits of the
+// Windows path API counted in UTF-16 units or of POSIX in bytes; and against the old split of
+// code page 932, whose rows must come out the same once in UTF-8 but near the limits.
 #include "components/pathsplit.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "platform/codepage.h"
+#include "components/qevbkup.h"
 #include "platform/path_limits.h"
+#include "support/cp932_split.h"
 
 using mirut::PathParts;
 using mirut::SplitPath;
-using mirut::platform::IsCp932LeadByte;
+using mirut::Utf16Length;
+using mirut::Utf8PrefixOfUnits;
 using mirut::platform::kWin32PathLimits;
+using mirut::platform::PathLimits;
+using mirut::platform::PathUnit;
+using namespace mirut::test;
 
 namespace {
 
@@ -22,14 +30,18 @@ struct SplitCase {
   bool wildcard;
 };
 
-// The pieces, which of them are present, and the path they give back joined.
-void ExpectParts(const PathParts& p, const SplitCase& c) {
-  SCOPED_TRACE(c.path);
+void ExpectPieces(const PathParts& p, const SplitCase& c) {
   EXPECT_EQ(p.drive, c.drive);
   EXPECT_EQ(p.directory, c.directory);
   EXPECT_EQ(p.name, c.name);
   EXPECT_EQ(p.extension, c.extension);
   EXPECT_EQ(p.wildcard, c.wildcard);
+}
+
+// The pieces, which of them are present, and the path they give back joined.
+void ExpectParts(const PathParts& p, const SplitCase& c) {
+  SCOPED_TRACE(c.path);
+  ExpectPieces(p, c);
   EXPECT_EQ(p.HasDrive(), !c.drive.empty());
   EXPECT_EQ(p.HasDirectory(), !c.directory.empty());
   EXPECT_EQ(p.HasName(), !c.name.empty());
@@ -37,84 +49,357 @@ void ExpectParts(const PathParts& p, const SplitCase& c) {
   EXPECT_EQ(p.WithoutExtension() + p.extension, c.path);
 }
 
-bool NoLeadBytes(unsigned char) { return false; }
+std::string Times(int n, const std::string& s) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+const SplitCase kPlainRows[] = {
+    {"C:\\GAME\\SAVE\\MIRUT03.DAT", "C:", "\\GAME\\SAVE\\", "MIRUT03", ".DAT", false},
+    {"mirut01.dat", "", "", "mirut01", ".dat", false},
+    {".DAT", "", "", "", ".DAT", false},
+    {"C:\\GAME.V2\\MIRUT03", "C:", "\\GAME.V2\\", "MIRUT03", "", false},
+    {"C:\\GAME\\MIRUT03.DAT.OLD", "C:", "\\GAME\\", "MIRUT03.DAT", ".OLD", false},
+    {"C:\\GA*E\\MIRUT03.DAT", "C:", "\\GA*E\\", "MIRUT03", ".DAT", false},
+    {"C:\\GAME\\*.DAT", "C:", "\\GAME\\", "*", ".DAT", true},
+    {"C:\\GAME\\MIRUT?.DAT", "C:", "\\GAME\\", "MIRUT?", ".DAT", true},
+    {"C:\\GAME\\", "C:", "\\GAME\\", "", "", false},
+    {"C:\\GAME\\..", "C:", "\\GAME\\..", "", "", false},
+    {"C:\\GAME\\.", "C:", "\\GAME\\.", "", "", false},
+    {"C:\\GAME\\...", "C:", "\\GAME\\", "..", ".", false},
+    {"C:MIRUT01.DAT", "C:", "", "MIRUT01", ".DAT", false},
+    {"C:", "C:", "", "", "", false},
+    {"GAME:1\\A:B", "", "GAME:1\\", "A:B", "", false},
+    {"C:/GAME\\SAVE/MIRUT01.DAT", "C:", "/GAME\\SAVE/", "MIRUT01", ".DAT", false},
+    {"/home/u/save/MIRUT01.DAT", "", "/home/u/save/", "MIRUT01", ".DAT", false},
+    {"/home/u/.save/MIRUT01", "", "/home/u/.save/", "MIRUT01", "", false},
+    {"MIRUT01", "", "", "MIRUT01", "", false},
+    {"C:\\GAME\\MIRUT.EXE", "C:", "\\GAME\\", "MIRUT", ".EXE", false},
+    {"", "", "", "", "", false},
+};
+
+// Code page 932: "ソ" is 83 5C and "表" is 95 5C, their second byte the same as '\'.
+const std::string kSo932 = "\x83\x5C";
+const std::string kHyo932 = "\x95\x5C";
+const std::string kSoft932 = "\x83\x5C\x83\x74\x83\x67";
+
+const SplitCase kCp932Rows[] = {
+    // C:\ソフト\MIRUT01.DAT
+    {"C:\\" + kSoft932 + "\\MIRUT01.DAT", "C:", "\\" + kSoft932 + "\\", "MIRUT01", ".DAT", false},
+    // C:\GAME\表.DAT
+    {"C:\\GAME\\" + kHyo932 + ".DAT", "C:", "\\GAME\\", kHyo932, ".DAT", false},
+    // C:\ソ
+    {"C:\\" + kSo932, "C:", "\\", kSo932, "", false},
+    // C:\GA*ソ.DAT: the wildcard stays in the last component
+    {"C:\\GA*" + kSo932 + ".DAT", "C:", "\\", "GA*" + kSo932, ".DAT", true},
+    // a lead byte with nothing after it stands alone
+    {"C:\\GAME\\AB\x83", "C:", "\\GAME\\", "AB\x83", "", false},
+    // a lead byte takes the ':' after it, so there is no drive
+    {"\x83:\\X", "", "\x83:\\", "X", "", false},
+};
 
 }  // namespace
 
 TEST(PathSplit, SplitsIntoDriveDirectoryNameAndExtension) {
-  const SplitCase cases[] = {
-      {"C:\\GAME\\SAVE\\MIRUT03.DAT", "C:", "\\GAME\\SAVE\\", "MIRUT03", ".DAT", false},
-      {"mirut01.dat", "", "", "mirut01", ".dat", false},
-      {".DAT", "", "", "", ".DAT", false},
-      {"C:\\GAME.V2\\MIRUT03", "C:", "\\GAME.V2\\", "MIRUT03", "", false},
-      {"C:\\GAME\\MIRUT03.DAT.OLD", "C:", "\\GAME\\", "MIRUT03.DAT", ".OLD", false},
-      {"C:\\GA*E\\MIRUT03.DAT", "C:", "\\GA*E\\", "MIRUT03", ".DAT", false},
-      {"C:\\GAME\\*.DAT", "C:", "\\GAME\\", "*", ".DAT", true},
-      {"C:\\GAME\\MIRUT?.DAT", "C:", "\\GAME\\", "MIRUT?", ".DAT", true},
-      {"C:\\GAME\\", "C:", "\\GAME\\", "", "", false},
-      {"C:\\GAME\\..", "C:", "\\GAME\\..", "", "", false},
-      {"C:\\GAME\\.", "C:", "\\GAME\\.", "", "", false},
-      {"C:\\GAME\\...", "C:", "\\GAME\\", "..", ".", false},
-      {"C:MIRUT01.DAT", "C:", "", "MIRUT01", ".DAT", false},
-      {"C:", "C:", "", "", "", false},
-      {"GAME:1\\A:B", "", "GAME:1\\", "A:B", "", false},
-      {"C:/GAME\\SAVE/MIRUT01.DAT", "C:", "/GAME\\SAVE/", "MIRUT01", ".DAT", false},
-      {"/home/u/save/MIRUT01.DAT", "", "/home/u/save/", "MIRUT01", ".DAT", false},
-      {"/home/u/.save/MIRUT01", "", "/home/u/.save/", "MIRUT01", "", false},
-      {"MIRUT01", "", "", "MIRUT01", "", false},
-      {"C:\\GAME\\MIRUT.EXE", "C:", "\\GAME\\", "MIRUT", ".EXE", false},
-      {"", "", "", "", "", false},
-  };
-  for (const SplitCase& c : cases) ExpectParts(SplitPath(c.path), c);
+  for (const SplitCase& c : kPlainRows) ExpectParts(SplitPath(c.path), c);
 }
 
-// Code page 932: "ソ" is 83 5C and "表" is 95 5C, their second byte the same as '\'.
-TEST(PathSplit, Cp932TrailBytesAreNeverSeparatorsDotsOrWildcards) {
-  const SplitCase cases[] = {
-      // C:\ソフト\MIRUT01.DAT
-      {"C:\\\x83\x5C\x83\x74\x83\x67\\MIRUT01.DAT", "C:", "\\\x83\x5C\x83\x74\x83\x67\\", "MIRUT01",
-       ".DAT", false},
-      // C:\GAME\表.DAT
-      {"C:\\GAME\\\x95\x5C.DAT", "C:", "\\GAME\\", "\x95\x5C", ".DAT", false},
-      // C:\ソ
-      {"C:\\\x83\x5C", "C:", "\\", "\x83\x5C", "", false},
-      // C:\GA*ソ.DAT: the wildcard stays in the last component
-      {"C:\\GA*\x83\x5C.DAT", "C:", "\\", "GA*\x83\x5C", ".DAT", true},
-      // a lead byte with nothing after it stands alone
-      {"C:\\GAME\\AB\x83", "C:", "\\GAME\\", "AB\x83", "", false},
-      // a lead byte takes the ':' after it, so there is no drive
-      {"\x83:\\X", "", "\x83:\\", "X", "", false},
-  };
-  for (const SplitCase& c : cases) ExpectParts(SplitPath(c.path, IsCp932LeadByte, kWin32PathLimits), c);
+// The rows the old split of code page 932 was made for, through the old split.
+TEST(PathSplit, Cp932TrailBytesWereNeverSeparatorsDotsOrWildcards) {
+  for (const SplitCase& c : kCp932Rows) ExpectParts(SplitPathByBytes(c.path, IsCp932LeadByte, kCp932ByteLimits), c);
 }
 
-// The same bytes read without lead bytes (as UTF-8 never has them) split at the trail byte:
-// this is what the code-page-aware scan prevents.
-TEST(PathSplit, LeadBytePredicateDecidesWhereTheTrailByteBelongs) {
-  const PathParts plain = SplitPath("C:\\GAME\\\x95\x5C.DAT", NoLeadBytes, kWin32PathLimits);
-  EXPECT_EQ(plain.directory, "\\GAME\\\x95\\");
-  EXPECT_EQ(plain.name, "");
-  EXPECT_FALSE(SplitPath("C:\\GA*\x83\x5C.DAT", NoLeadBytes, kWin32PathLimits).wildcard);
+// The same bytes read without lead bytes split at the trail byte: what the code-page-aware scan
+// prevented. The UTF-8 split reads them so too: code page 932 is no longer what it is handed.
+TEST(PathSplit, Cp932BytesReadWithoutLeadBytesSplitAtTheTrailByte) {
+  for (const PathParts& plain : {SplitPathByBytes("C:\\GAME\\\x95\x5C.DAT", NoLeadBytes, kCp932ByteLimits),
+                                 SplitPath("C:\\GAME\\\x95\x5C.DAT", kWin32PathLimits)}) {
+    EXPECT_EQ(plain.directory, "\\GAME\\\x95\\");
+    EXPECT_EQ(plain.name, "");
+  }
+  EXPECT_FALSE(SplitPathByBytes("C:\\GA*\x83\x5C.DAT", NoLeadBytes, kCp932ByteLimits).wildcard);
+  EXPECT_FALSE(SplitPath("C:\\GA*\x83\x5C.DAT", kWin32PathLimits).wildcard);
 }
 
-TEST(PathSplit, Win32LimitsLookAtTheFirst260BytesAndCutEachPiece) {
-  // 3 + 250 + 1 bytes of directory, then the name is cut after its sixth byte.
+TEST(PathSplit, Win32LimitsLookAtTheFirst260UnitsAndCutEachPiece) {
+  // 3 + 250 + 1 units of directory, then the name is cut after its sixth unit.
   const std::string dir(250, 'D');
-  const PathParts cut = SplitPath("C:\\" + dir + "\\" + std::string(40, 'N') + ".DAT", NoLeadBytes,
-                                  kWin32PathLimits);
+  const PathParts cut = SplitPath("C:\\" + dir + "\\" + std::string(40, 'N') + ".DAT", kWin32PathLimits);
   EXPECT_EQ(cut.directory, "\\" + dir + "\\");
   EXPECT_EQ(cut.name, "NNNNNN");
   EXPECT_EQ(cut.extension, "");
 
-  // A "*" beyond the first 260 bytes is not seen.
-  EXPECT_FALSE(SplitPath("C:\\" + std::string(300, 'N') + "*", NoLeadBytes, kWin32PathLimits).wildcard);
+  // A "*" beyond the first 260 units is not seen.
+  EXPECT_FALSE(SplitPath("C:\\" + std::string(300, 'N') + "*", kWin32PathLimits).wildcard);
 
-  const mirut::platform::PathLimits wide{1000, 2, 255, 255, 255};
-  const PathParts pieces = SplitPath("C:\\" + std::string(300, 'D') + "\\" + std::string(300, 'N') +
-                                         "." + std::string(300, 'E'),
-                                     NoLeadBytes, wide);
-  EXPECT_EQ(pieces.drive, "C:");
-  EXPECT_EQ(pieces.directory, "\\" + std::string(254, 'D'));
-  EXPECT_EQ(pieces.name, std::string(255, 'N'));
-  EXPECT_EQ(pieces.extension, "." + std::string(254, 'E'));
+  for (const PathUnit unit : {PathUnit::kUtf16, PathUnit::kByte}) {
+    const PathLimits wide{unit, 1000, 2, 255, 255, 255};
+    const PathParts pieces =
+        SplitPath("C:\\" + std::string(300, 'D') + "\\" + std::string(300, 'N') + "." + std::string(300, 'E'), wide);
+    EXPECT_EQ(pieces.drive, "C:");
+    EXPECT_EQ(pieces.directory, "\\" + std::string(254, 'D'));
+    EXPECT_EQ(pieces.name, std::string(255, 'N'));
+    EXPECT_EQ(pieces.extension, "." + std::string(254, 'E'));
+  }
+}
+
+// Near the Windows limits in UTF-8: a character counts its UTF-16 units, however many bytes it
+// has, and one that does not fit whole is left out of the path or the piece.
+TEST(PathSplit, Win32LimitsCountUtf16UnitsAndLeaveOutACharacterThatDoesNotFit) {
+  const std::string emoji = "😀";  // U+1F600: four bytes, two units
+  const std::string dir = "\\" + std::string(250, 'D') + "\\";  // after "C:", 254 units in all
+  const std::string so = "ソ", hyo = "表";                    // three bytes, one unit
+  const SplitCase cases[] = {
+      // 260 units, the emoji last: whole
+      {"C:" + dir + "NNNN" + emoji, "C:", dir, "NNNN" + emoji, "", false},
+      // the emoji would be units 260 and 261: the path ends before it
+      {"C:" + dir + "NNNNN" + emoji + ".DAT", "C:", dir, "NNNNN", "", false},
+      // a name of 255 and one of 256 units, the emoji straddling the 255th
+      {std::string(253, 'N') + emoji + ".DAT", "", "", std::string(253, 'N') + emoji, ".DAT", false},
+      {std::string(254, 'N') + emoji + ".DAT", "", "", std::string(254, 'N'), ".DAT", false},
+      // an extension of 255 and one of 256 units
+      {"M." + std::string(252, 'E') + emoji, "", "", "M", "." + std::string(252, 'E') + emoji, false},
+      {"M." + std::string(253, 'E') + emoji, "", "", "M", "." + std::string(253, 'E'), false},
+      // 259 units are 759 bytes; a name of 256 characters is cut to 255, not to 255 bytes
+      {"C:\\" + Times(250, so) + "\\MIRUT*", "C:", "\\" + Times(250, so) + "\\", "MIRUT*", "", true},
+      {Times(256, so) + ".DAT", "", "", Times(255, so), ".DAT", false},
+      {Times(255, hyo) + ".DAT", "", "", Times(255, hyo), ".DAT", false},
+      // the directory is held only to the path's limit: 256 units in a path of 259
+      {"C:\\" + std::string(254, 'D') + "\\N", "C:", "\\" + std::string(254, 'D') + "\\", "N", "", false},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(c.path.substr(0, 12) + "... of " + std::to_string(Utf16Length(c.path)) + " units");
+    ExpectPieces(SplitPath(c.path, kWin32PathLimits), c);
+  }
+}
+
+// Bytes that are no UTF-8 are each a unit of their own and stay as they are; nothing is read
+// beyond the path.
+TEST(PathSplit, IllFormedUtf8IsSplitByteByByte) {
+  const SplitCase cases[] = {
+      {"C:\\GAME\\\xFF.DAT", "C:", "\\GAME\\", "\xFF", ".DAT", false},
+      {"C:\\GAME\\AB\xE3\x82", "C:", "\\GAME\\", "AB\xE3\x82", "", false},  // cut short
+      {"C:\\\xC0\xAF.DAT", "C:", "\\", "\xC0\xAF", ".DAT", false},         // '/' in an overlong form
+      {"\xFF:\\X", "\xFF:", "\\", "X", "", false},
+      {"\xF0\x9F\x98", "", "", "\xF0\x9F\x98", "", false},
+      {std::string(254, 'N') + "\xFF\xFF.DAT", "", "", std::string(254, 'N') + "\xFF", ".DAT", false},
+      {std::string(255, 'N') + "\xF0\x9F\x98", "", "", std::string(255, 'N'), "", false},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(c.path.substr(0, 12));
+    ExpectPieces(SplitPath(c.path, kWin32PathLimits), c);
+  }
+}
+
+// Every row in code page 932, split by the old rule as the Windows side did, and in UTF-8 by the
+// new one: the same pieces, wildcard and backup name but where a row says what changes. The old
+// rule gave one-byte characters twice the room and cut pieces inside a character.
+TEST(PathSplit, Cp932RowsSplitAsBeforeOnceInUtf8ButNearTheLimits) {
+  struct Outcome {
+    std::string drive, directory, name, extension;
+    bool wildcard;
+    std::string backup;
+    bool operator==(const Outcome&) const = default;
+  };
+  struct Row {
+    std::string path;
+    std::optional<Outcome> changed;  // the new outcome, where it differs from the old one
+  };
+  const std::string d250 = "\\" + std::string(250, 'D') + "\\";  // 252 units, as bytes
+  const std::string so250 = "\\" + Times(250, kSo932) + "\\";    // 252 units, 502 bytes
+  std::vector<Row> rows;
+  for (const SplitCase& c : kPlainRows) rows.push_back({c.path, std::nullopt});
+  for (const SplitCase& c : kCp932Rows) rows.push_back({c.path, std::nullopt});
+  const Row nearTheLimits[] = {
+      // paths of 259, 260 and 261 units
+      {"C:" + d250 + "MIRUT", std::nullopt},
+      {"C:" + d250 + "MIRUT*", std::nullopt},
+      {"C:" + d250 + "MIRUT0*", Outcome{"C:", d250, "MIRUT0", "", false, "C:" + d250 + "MIRUT0.BAK"}},
+      {"C:" + so250 + "MIRUT*", std::nullopt},
+      {"C:" + so250 + "MIRUT0*", Outcome{"C:", so250, "MIRUT0", "", false, "C:" + so250 + "MIRUT0.BAK"}},
+      {"\\" + std::string(258, 'D') + "\\", std::nullopt},
+      {"\\" + std::string(259, 'D') + "\\",
+       Outcome{"", "\\", std::string(255, 'D'), "", false, "\\" + std::string(255, 'D') + ".BAK"}},
+      // the old byte limit falls between the lead and the trail byte of a "ソ"
+      {"C:\\" + Times(259, kSo932), std::nullopt},
+      // a "\" as unit 260 after the "ソ"s, the name after it beyond the path's limit
+      {"C:\\" + Times(256, kSo932) + "\\X",
+       Outcome{"C:", "\\" + Times(256, kSo932) + "\\", "", "", false, "C:\\" + Times(256, kSo932) + "\\.BAK"}},
+      {"C:\\" + Times(255, kSo932) + "\\X", std::nullopt},
+      // names of 254, 255 and 256 units
+      {std::string(254, 'N') + ".DAT", std::nullopt},
+      {std::string(255, 'N') + ".DAT", std::nullopt},
+      {std::string(256, 'N') + ".DAT", Outcome{"", "", std::string(255, 'N'), ".DAT", false, std::string(255, 'N') + ".BAK"}},
+      {Times(256, kSo932) + ".DAT", std::nullopt},
+      {Times(256, kHyo932) + ".DAT", std::nullopt},
+      // 511 bytes of name: the old cut left the lead byte of the last "表" alone
+      {"A" + Times(255, kHyo932) + ".DAT",
+       Outcome{"", "", "A" + Times(254, kHyo932), ".DAT", false, "A" + Times(254, kHyo932) + ".BAK"}},
+      // extensions of 255 and 256 units
+      {"M." + std::string(254, 'E'), std::nullopt},
+      {"M." + std::string(255, 'E'), Outcome{"", "", "M", "." + std::string(254, 'E'), false, "M.BAK"}},
+  };
+  rows.insert(rows.end(), std::begin(nearTheLimits), std::end(nearTheLimits));
+
+  const auto inCp932 = [](const std::string& utf8) {
+    const std::optional<std::string> text = Convert(utf8, Encoding::kUtf8, Encoding::kCp932);
+    EXPECT_TRUE(text) << "a piece cut inside a character";
+    return text.value_or("?");
+  };
+  std::vector<std::string> notText;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path.substr(0, 16) + "... of " + std::to_string(row.path.size()) + " bytes");
+    const PathParts old = SplitPathByBytes(row.path, IsCp932LeadByte, kCp932ByteLimits);
+    const Outcome before{old.drive, old.directory, old.name, old.extension, old.wildcard, BackUpNameOf(old)};
+    const std::optional<std::string> utf8 = Convert(row.path, Encoding::kCp932, Encoding::kUtf8);
+    if (!utf8) {
+      notText.push_back(row.path);
+      continue;
+    }
+    const PathParts now = SplitPath(*utf8, kWin32PathLimits);
+#ifdef _WIN32
+    // Here the system's split is this one.
+    const std::string backup = mirut::TQevBackUpFile().MakeBackUpName(*utf8);
+#else
+    // Here it counts bytes: PosixSplitIsByteForByteAsBefore has it.
+    const std::string backup = BackUpNameOf(now);
+#endif
+    const Outcome after{inCp932(now.drive), inCp932(now.directory), inCp932(now.name), inCp932(now.extension),
+                        now.wildcard,       inCp932(backup)};
+    const Outcome& want = row.changed ? *row.changed : before;
+    EXPECT_EQ(after.drive, want.drive);
+    EXPECT_EQ(after.directory, want.directory);
+    EXPECT_EQ(after.name, want.name);
+    EXPECT_EQ(after.extension, want.extension);
+    EXPECT_EQ(after.wildcard, want.wildcard);
+    EXPECT_EQ(after.backup, want.backup);
+    if (row.changed) {
+      EXPECT_NE(before, *row.changed) << "the row says it changes, but it came out as before";
+    }
+  }
+  // A lead byte with no trail byte after it is no text of code page 932, so no UTF-8 either.
+  EXPECT_EQ(notText, (std::vector<std::string>{"C:\\GAME\\AB\x83", "\x83:\\X"}));
+}
+
+#ifndef _WIN32
+// POSIX paths are the file system's bytes: split as they were, whatever they hold.
+TEST(PathSplit, PosixSplitIsByteForByteAsBefore) {
+  std::vector<std::string> paths = {"/home/u/セーブ/記録.DAT", "/" + Times(100, "ソ") + "/" + Times(90, "表") + ".DAT",
+                                    std::string(5000, 'D') + "/N", "/u/" + Times(86, "ソ") + "." + Times(90, "表"),
+                                    "/u/\xFF\xE3\x82.\xF0\x9F"};
+  for (const SplitCase& c : kPlainRows) paths.push_back(c.path);
+  for (const SplitCase& c : kCp932Rows) paths.push_back(c.path);
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path.substr(0, 16));
+    const PathParts old = SplitPathByBytes(path, NoLeadBytes, mirut::platform::SystemPathLimits());
+    const PathParts now = SplitPath(path);
+    EXPECT_EQ(now.drive, old.drive);
+    EXPECT_EQ(now.directory, old.directory);
+    EXPECT_EQ(now.name, old.name);
+    EXPECT_EQ(now.extension, old.extension);
+    EXPECT_EQ(now.wildcard, old.wildcard);
+    EXPECT_EQ(mirut::TQevBackUpFile().MakeBackUpName(path), BackUpNameOf(old));
+  }
+}
+#endif
+
+TEST(Utf16Units, CountsAsTheWFunctionsAndIllFormedBytesOneEach) {
+  const struct {
+    std::string text;
+    std::size_t units;
+  } cases[] = {
+      {"", 0},
+      {"A", 1},
+      {"\xC2\x80", 1},          // U+0080
+      {"ソ", 1},
+      {"\xEF\xBF\xBF", 1},      // U+FFFF
+      {"😀", 2},
+      {"\xF4\x8F\xBF\xBF", 2},  // U+10FFFF
+      {"A😀B", 4},
+      {"\x80", 1},
+      {"\xC2", 1},
+      {"\xC0\xAF", 2},          // overlong
+      {"\xE0\x80\x80", 3},      // overlong
+      {"\xED\xA0\x80", 3},      // a surrogate
+      {"\xF4\x90\x80\x80", 4},  // beyond U+10FFFF
+      {"\xF5\x80\x80\x80", 4},
+      {"\xE3\x82" "A", 3},      // cut short by an ASCII byte
+      {"\xF0\x9F\x98", 3},      // cut short by the end
+      {"\xFF\xFE", 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf16Length(c.text), c.units) << c.text;
+}
+
+TEST(Utf16Units, PrefixTakesWholeCharactersOnly) {
+  const struct {
+    std::string text;
+    std::size_t units, bytes;
+  } cases[] = {
+      {"A😀B", 0, 0}, {"A😀B", 1, 1}, {"A😀B", 2, 1}, {"A😀B", 3, 5}, {"A😀B", 4, 6}, {"A😀B", 100, 6},
+      {"ソソ", 1, 3},  {"ソソ", 2, 6},  {"", 5, 0},
+      {"\xF0\x9F\x98", 2, 2},  // ill-formed: byte by byte
+      {"\xF0\x9F\x98\x80", 1, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8PrefixOfUnits(c.text, c.units), c.bytes) << c.text << " in " << c.units;
+}
+
+// Every short string of bytes that matter to UTF-8 and to the split: the units agree with the
+// system's converter, no piece is longer than its limit or cut inside a character, and where the
+// units are bytes (ASCII, or a byte limit) the split is the old one without lead bytes.
+TEST(Utf16Units, EveryShortStringAgreesWithTheSystemsConverter) {
+  // The ASCII the split looks for, the bounds of the second byte's ranges, and the lead bytes
+  // of each kind, well-formed or not.
+  const unsigned char alphabet[] = {'A',  '\\', '.',  '*',  ':',  0x80, 0x8F, 0x90, 0x9F, 0xA0,
+                                    0xBF, 0xC0, 0xC2, 0xE0, 0xE3, 0xED, 0xF0, 0xF4, 0xF5};
+  const PathLimits units{PathUnit::kUtf16, 3, 2, 2, 1, 2};
+  const PathLimits bytes{PathUnit::kByte, 3, 2, 2, 1, 2};
+  const PathLimits roomy{PathUnit::kUtf16, 100, 100, 100, 100, 100};
+  const auto same = [](const PathParts& a, const PathParts& b) {
+    return a.drive == b.drive && a.directory == b.directory && a.name == b.name && a.extension == b.extension &&
+           a.wildcard == b.wildcard;
+  };
+  std::vector<std::string> texts = {""};
+  for (std::size_t from = 0, length = 1; length <= 4; ++length) {
+    const std::size_t to = texts.size();
+    for (std::size_t i = from; i < to; ++i) {
+      for (const unsigned char b : alphabet) texts.push_back(texts[i] + static_cast<char>(b));
+    }
+    from = to;
+  }
+  int beyondAscii = 0;  // well-formed strings with a character beyond ASCII
+  for (const std::string& s : texts) {
+    const std::optional<std::u16string> system = ToUtf16(s, Encoding::kUtf8);
+    const PathParts split = SplitPath(s, units);
+    const PathParts whole = SplitPath(s, roomy);
+    ASSERT_EQ(whole.WithoutExtension() + whole.extension, s);
+    const std::pair<const std::string*, std::size_t> pieces[] = {
+        {&split.drive, units.drive}, {&split.directory, units.directory}, {&split.name, units.name},
+        {&split.extension, units.extension}};
+    for (const auto& [piece, limit] : pieces) {
+      ASSERT_LE(Utf16Length(*piece), limit) << s;
+      if (system) {
+        ASSERT_TRUE(ToUtf16(*piece, Encoding::kUtf8)) << s << " gave " << *piece;
+      }
+    }
+    ASSERT_TRUE(same(SplitPath(s, bytes), SplitPathByBytes(s, NoLeadBytes, bytes))) << s;
+    if (Utf16Length(s) == s.size() && system) {
+      ASSERT_TRUE(same(split, SplitPathByBytes(s, NoLeadBytes, bytes))) << s;
+    }
+    if (!system) continue;
+    if (system->size() < s.size()) ++beyondAscii;
+    ASSERT_EQ(Utf16Length(s), system->size()) << s;
+    for (std::size_t n = 0; n <= system->size(); ++n) {
+      // The longest whole prefix within n units: well-formed, and the next character too long.
+      const std::size_t end = Utf8PrefixOfUnits(s, n);
+      const std::optional<std::u16string> prefix = ToUtf16(s.substr(0, end), Encoding::kUtf8);
+      ASSERT_TRUE(prefix && prefix->size() <= n) << s << " in " << n;
+      std::size_t next = end + 1;
+      while (next <= s.size() && !ToUtf16(s.substr(0, next), Encoding::kUtf8)) ++next;
+      if (next <= s.size()) {
+        ASSERT_GT(ToUtf16(s.substr(0, next), Encoding::kUtf8)->size(), n) << s << " in " << n;
+      }
+    }
+  }
+  EXPECT_GT(beyondAscii, 1000);  // the converter took them, not only ASCII
 }

@@ -4,6 +4,6 @@
 
 namespace mirut::platform {
 
-PathLimits SystemPathLimits() { return {PATH_MAX, 2, PATH_MAX, NAME_MAX, NAME_MAX}; }
+PathLimits SystemPathLimits() { return {PathUnit::kByte, PATH_MAX, 2, PATH_MAX, NAME_MAX, NAME_MAX}; }
 
 }  // namespace mirut::platform
