@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <utility>
 #else
 #include <fcntl.h>
 #include <cerrno>
@@ -43,11 +44,9 @@ std::string WithoutCr(const std::string& bytes) {
 #ifdef _WIN32
 // What the terminal got, as the tests read it: UTF-8 and LF. Without --utf8 the bytes are in
 // the code page the tool writes redirected output in.
-std::string AsText(const std::string& bytes, bool utf8) {
+std::string AsText(const std::string& bytes, bool utf8, UINT codePage) {
   const std::string lf = WithoutCr(bytes);
   if (utf8 || lf.empty()) return lf;
-  UINT codePage = ::GetConsoleOutputCP();
-  if (codePage == 0) codePage = ::GetACP();
   const int units = ::MultiByteToWideChar(codePage, 0, lf.data(), static_cast<int>(lf.size()), nullptr, 0);
   if (units <= 0) throw std::runtime_error("the output does not read in code page " + std::to_string(codePage));
   std::wstring wide(static_cast<std::size_t>(units), L'\0');
@@ -127,7 +126,7 @@ int Spawn(const std::vector<std::wstring>& args, Redirect redirect, std::string&
   TempDir files;
   Handle childOut, childErr;
   Drain drains[2];
-  if (redirect == Redirect::kFiles) {
+  if (redirect != Redirect::kPipes) {
     for (auto [handle, name] : {std::pair{childOut.out(), "out"}, std::pair{childErr.out(), "err"}}) {
       *handle = ::CreateFileW(Wide(files.File(name)).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -151,8 +150,9 @@ int Spawn(const std::vector<std::wstring>& args, Redirect redirect, std::string&
   si.hStdOutput = childOut.get();
   si.hStdError = childErr.get();
   PROCESS_INFORMATION pi{};
+  const DWORD flags = redirect == Redirect::kFilesFromAConsole ? CREATE_NO_WINDOW : 0;
   const bool started =
-      ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi) != FALSE;
+      ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &si, &pi) != FALSE;
   childOut.Close();
   childErr.Close();
   if (!started) throw std::runtime_error("cannot start mirut_cli.exe: error " + std::to_string(::GetLastError()));
@@ -184,7 +184,7 @@ int Spawn(const std::vector<std::wstring>& args, Redirect redirect, std::string&
 }
 #else
 // What the terminal got, as the tests read it: UTF-8 and LF on every platform.
-std::string AsText(const std::string& bytes, bool) { return WithoutCr(bytes); }
+std::string AsText(const std::string& bytes, bool, unsigned) { return WithoutCr(bytes); }
 
 int Spawn(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,
           const CliLimits& limits) {
@@ -253,12 +253,19 @@ std::string Utf8(std::wstring_view wide) {
   return utf8;
 }
 
+unsigned CodePageOf(Redirect redirect) {
+  // A new console starts in the OEM code page; without one the tool falls back to the ANSI one.
+  if (redirect == Redirect::kFilesFromAConsole) return ::GetOEMCP();
+  const UINT codePage = ::GetConsoleOutputCP();
+  return codePage ? codePage : ::GetACP();
+}
+
 CliResult RunCliUtf16(const std::vector<std::wstring>& args, Redirect redirect) {
   CliResult result;
   result.code = Spawn(args, redirect, result.rawOut, result.rawErr);
   const bool utf8 = AskedForUtf8<std::wstring>(args, L"--utf8", L"--");
-  result.out = AsText(result.rawOut, utf8);
-  result.err = AsText(result.rawErr, utf8);
+  result.out = AsText(result.rawOut, utf8, CodePageOf(redirect));
+  result.err = AsText(result.rawErr, utf8, CodePageOf(redirect));
   return result;
 }
 
@@ -275,8 +282,8 @@ CliResult RunCli(const std::vector<std::string>& args, const CliLimits& limits) 
   result.rawOut = ReadAll(outputs.File("out"));
   result.rawErr = ReadAll(outputs.File("err"));
   const bool utf8 = AskedForUtf8<std::string>(args, "--utf8", "--");
-  result.out = AsText(result.rawOut, utf8);
-  result.err = AsText(result.rawErr, utf8);
+  result.out = AsText(result.rawOut, utf8, 0);
+  result.err = AsText(result.rawErr, utf8, 0);
   return result;
 }
 #endif

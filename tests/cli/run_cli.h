@@ -26,8 +26,13 @@ struct CliLimits {
 CliResult RunCli(const std::vector<std::string>& args, const CliLimits& limits = {});
 
 #ifdef _WIN32
-// Where the child's standard output and error go.
-enum class Redirect { kFiles, kPipes };
+// Where the child's standard output and error go. Started so, the child has no console (as a
+// program started by a service or by Wine without a terminal); kFilesFromAConsole gives it a
+// console of its own, hidden, as `mirut_cli ... > file` typed in a console window does.
+enum class Redirect { kFiles, kPipes, kFilesFromAConsole };
+
+// The code page the child writes redirected output in without --utf8.
+unsigned CodePageOf(Redirect redirect);
 
 // The arguments as the system passes them, UTF-16, so that what UTF-8 cannot spell (a surrogate
 // without its pair) can be passed too.

@@ -24,12 +24,6 @@ std::string CrLf(const std::string& text) {
   return lines;
 }
 
-// The code page the tool writes redirected output in without --utf8.
-UINT ConsoleCodePage() {
-  const UINT codePage = ::GetConsoleOutputCP();
-  return codePage ? codePage : ::GetACP();
-}
-
 std::string InCodePage(const std::string& utf8, UINT codePage) {
   const std::wstring wide = Wide(utf8);
   if (wide.empty()) return {};
@@ -65,13 +59,19 @@ std::string FileBytes(const std::string& path) {
   return bytes;
 }
 
+const Redirect kRedirects[] = {Redirect::kFiles, Redirect::kPipes, Redirect::kFilesFromAConsole};
+
+std::string Named(Redirect redirect) {
+  return redirect == Redirect::kFiles ? "to files" : redirect == Redirect::kPipes ? "to pipes" : "to files from a console";
+}
+
 const std::string kHint = "使い方は mirut_cli --help で表示できます。 / See mirut_cli --help.\n";
 
 using RedirectedOutputWin32 = CliTest;
 
 // The same texts to a file and to a pipe, on standard output and on standard error: UTF-8 with
-// --utf8 (even when the option comes after the mistake it reports), the console's code page
-// without.
+// --utf8 (even when the option comes after the mistake it reports), without it the console's
+// code page, or the system's when there is no console.
 TEST_F(RedirectedOutputWin32, Utf8WhenAskedForTheConsolesCodePageOtherwise) {
   WriteAll(save, PatternBytes(9642));
   const std::string tiny = dir.File("TINY.DAT");
@@ -87,19 +87,18 @@ TEST_F(RedirectedOutputWin32, Utf8WhenAskedForTheConsolesCodePageOtherwise) {
       {{"dump", tiny}, 3, true,
        "ファイル「" + tiny + "」は 10 バイトで、セーブデータの項目がすべて入る 9,642 バイトに足りません。\n"
        "使っていません。短いファイルのまま使うには --allow-short を付けてください。\n"},
-      {{"dump", save, "--bogus"}, 2, true, "mirut_cli: オプション「--bogus」はありません。\n" + kHint},
+      {{"dump", save, "--bógus"}, 2, true, "mirut_cli: オプション「--bógus」はありません。\n" + kHint},
   };
-  for (const Redirect redirect : {Redirect::kFiles, Redirect::kPipes}) {
+  for (const Redirect redirect : kRedirects) {
     for (const bool utf8 : {true, false}) {
       for (const Case& c : cases) {
         std::vector<std::wstring> args;
         for (const std::string& a : c.args) args.push_back(Wide(a));
         if (utf8) args.push_back(L"--utf8");
-        SCOPED_TRACE(c.args[0] + (redirect == Redirect::kPipes ? " to pipes" : " to files") +
-                     (utf8 ? " with --utf8" : ""));
+        SCOPED_TRACE(c.args[0] + " " + Named(redirect) + (utf8 ? " with --utf8" : ""));
         const CliResult r = RunCliUtf16(args, redirect);
         EXPECT_EQ(r.code, c.code);
-        const std::string expected = utf8 ? CrLf(c.text) : InCodePage(CrLf(c.text), ConsoleCodePage());
+        const std::string expected = utf8 ? CrLf(c.text) : InCodePage(CrLf(c.text), CodePageOf(redirect));
         EXPECT_EQ(c.onErr ? r.rawErr : r.rawOut, expected);
         EXPECT_EQ(c.onErr ? r.rawOut : r.rawErr, "");
       }
@@ -116,9 +115,9 @@ TEST_F(RedirectedOutputWin32, ADumpsLabelsLeaveAsDesigned) {
       {"hero.money", "主人公 ＭＯＮＥＹ（Ｇ）"}, {"jewel.lapis_lazuli", "ラピスラズリ"},
       {"item.17", "アイのテッツイ"},           {"item.36", "ベビーフェイス"},
   };
-  for (const Redirect redirect : {Redirect::kFiles, Redirect::kPipes}) {
+  for (const Redirect redirect : kRedirects) {
     for (const bool utf8 : {true, false}) {
-      SCOPED_TRACE(std::string(redirect == Redirect::kPipes ? "to pipes" : "to files") + (utf8 ? " with --utf8" : ""));
+      SCOPED_TRACE(Named(redirect) + (utf8 ? " with --utf8" : ""));
       std::vector<std::wstring> args = {L"dump", Wide(save)};
       if (utf8) args.insert(args.begin(), L"--utf8");
       const CliResult r = RunCliUtf16(args, redirect);
@@ -133,7 +132,7 @@ TEST_F(RedirectedOutputWin32, ADumpsLabelsLeaveAsDesigned) {
       }
       EXPECT_EQ(from, r.rawOut.size());
       for (const auto& [key, label] : labels) {
-        const std::string shown = "  " + (utf8 ? label : InCodePage(label, ConsoleCodePage())) + "  ";
+        const std::string shown = "  " + (utf8 ? label : InCodePage(label, CodePageOf(redirect))) + "  ";
         int found = 0;
         for (const std::string& line : lines)
           found += line.starts_with(key + " ") && line.find(shown) != std::string::npos;
@@ -223,10 +222,12 @@ TEST_F(ArgumentsWin32, AnArgumentThatIsNoTextIsRefused) {
     EXPECT_EQ(r.rawErr, CrLf("mirut_cli: " + c.message + "があり、文字として読めません。\n" + kHint));
     EXPECT_EQ(r.rawOut, "");
   }
-  // Without --utf8 the message is the same, in the console's code page.
+  // Without --utf8 the same message, in the console's code page (its ASCII read in any).
   const CliResult plain = RunCliUtf16({L"set", Wide(save), L"item.01=\xD83D"});
   EXPECT_EQ(plain.code, 2);
-  EXPECT_NE(plain.err.find("番目の引数「item.01="), std::string::npos) << plain.err;
+  EXPECT_TRUE(plain.err.starts_with("mirut_cli: 3 ")) << plain.err;
+  EXPECT_NE(plain.err.find("item.01="), std::string::npos) << plain.err;
+  EXPECT_NE(plain.err.find("U+D83D"), std::string::npos) << plain.err;
   ExpectUntouched(bytes);
 }
 
