@@ -512,7 +512,7 @@ TEST_F(CliTest, TextLeavesInTheTerminalsEncoding) {
   const CliResult r = Cli({"set", save, "item.01=1"});
   ASSERT_EQ(r.code, 0) << r.err;
 #ifdef _WIN32
-  const UINT codePage = ::GetConsoleOutputCP() ? ::GetConsoleOutputCP() : ::GetACP();
+  const unsigned codePage = CodePageOf(Redirect::kFiles);
   if (codePage != 932) GTEST_SKIP() << "the bytes are spelt for code page 932, not " << codePage;
   EXPECT_EQ(r.rawOut, "\x83\x66\x81\x5b\x83\x5e\x82\xf0\x8f\x91\x82\xab\x8a\xb7\x82\xa6\x82\xdc\x82\xb5\x82\xbd\x81\x42\r\n");
 #else
