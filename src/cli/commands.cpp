@@ -15,17 +15,25 @@
 #include "components/qevfileio.h"
 #include "components/save_writer.h"
 #include "platform/folders.h"
-#include "platform/native_text.h"
 #include "savefile/layout.h"
 #include "text/fieldtext.h"
 
-// Every text here is UTF-8 until it is written out; what comes from the core or from the
-// command line (messages, paths, keys) is in the system's encoding and is converted first.
+// Every text here is UTF-8 until it is written out, as are the core's messages and paths and the
+// command line.
 namespace mirut::cli {
 
 namespace {
 
-using platform::Utf8Text;
+constexpr std::string_view kUtf8Option = "--utf8";
+
+// Output leaves in UTF-8 from the first line on, whatever goes wrong on the command line after
+// the option.
+void TakeOutputOptions(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--") return;
+    if (a == kUtf8Option) UseUtf8WhenRedirected();
+  }
+}
 
 struct CommandLine {
   std::string command;
@@ -40,7 +48,7 @@ void Say(const std::string& utf8) { WriteOut(utf8 + "\n"); }
 void Complain(const std::string& utf8) { WriteErr(utf8 + "\n"); }
 
 // A name from the command line or the core, in the brackets the messages put around names.
-std::string Named(const std::string& native) { return "「" + Utf8Text(native) + "」"; }
+std::string Named(const std::string& name) { return "「" + name + "」"; }
 
 int UsageError(const std::string& what) {
   WriteErr("mirut_cli: " + what + "\n" + std::string(UsageHint()));
@@ -61,8 +69,10 @@ std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::stri
       line.allowShort = true;
     } else if (!optionsEnd && a == "--without-bak") {
       line.withoutBak = true;
+    } else if (!optionsEnd && a == kUtf8Option) {
+      // Taken before anything is parsed: see Run.
     } else if (!optionsEnd && a.size() > 2 && a.compare(0, 2, "--") == 0) {
-      *problem = "オプション「" + Utf8Text(a) + "」はありません。";
+      *problem = "オプション「" + a + "」はありません。";
       return std::nullopt;
     } else if (line.command.empty()) {
       line.command = a;
@@ -94,7 +104,7 @@ std::optional<int> ReadSave(TQevFileDump& image, const std::string& file, bool a
   }
   image.FileName = file;
   if (!image.ReadFile()) {
-    Complain(Utf8Text(image.ErrMsg));
+    Complain(image.ErrMsg);
     return kCannotRead;
   }
   const std::size_t size = image.GetSize();
@@ -119,9 +129,9 @@ int WriteSave(TQevFileDump& image, const std::string& file, bool withoutBak, con
     std::string text = backUpName.empty() ? "バックアップファイルを作成できませんでした。\n"
                                           : "バックアップファイル" + Named(backUpName) + "を作成できませんでした。\n";
     if (!prepared.historyCopy.empty()) {
-      text += "書き込む前のデータは、バックアップ履歴に保存してあります。\n" + Utf8Text(prepared.historyCopy) + "\n";
+      text += "書き込む前のデータは、バックアップ履歴に保存してあります。\n" + prepared.historyCopy + "\n";
     } else {
-      text += "バックアップ履歴にも保存できませんでした（" + Utf8Text(history.ErrMsg) + "）。\n";
+      text += "バックアップ履歴にも保存できませんでした（" + history.ErrMsg + "）。\n";
     }
     if (!withoutBak) {
       Complain(text + "書き込んでいません。.BAK なしで書き込むには --without-bak を付けてください。");
@@ -130,7 +140,7 @@ int WriteSave(TQevFileDump& image, const std::string& file, bool withoutBak, con
     Complain(text + "--without-bak が指定されているので、.BAK なしで書き込みます。");
   }
   if (!writer.Write()) {
-    Complain(Utf8Text(image.ErrMsg));
+    Complain(image.ErrMsg);
     return kNotWritten;
   }
   Say(done + "データを書き換えました。");
@@ -252,7 +262,7 @@ int Set(const CommandLine& line) {
     }
     const ParsedValue parsed = ParseValue(*f, std::string_view(a).substr(eq + 1));
     if (!parsed.value) {
-      Complain(f->key + ": " + Utf8Text(parsed.message));
+      Complain(f->key + ": " + parsed.message);
       refused = true;
       continue;
     }
@@ -273,8 +283,7 @@ std::string Right(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-// The copy's file name alone; a path of the system's code page is split where it really
-// has a separator.
+// The copy's file name alone, split where the path really has a separator.
 std::string CopyName(const std::string& path) {
   const PathParts parts = SplitPath(path);
   return parts.name + parts.extension;
@@ -289,11 +298,11 @@ int Backups(const CommandLine& line) {
     Say(Named(file) + "のバックアップ履歴にコピーはありません。");
     return kDone;
   }
-  std::string out = Named(file) + "のバックアップ履歴（" + Utf8Text(history.FolderFor(file)) + "）\n";
+  std::string out = Named(file) + "のバックアップ履歴（" + history.FolderFor(file) + "）\n";
   out += "番号  日時                 バイト数  ファイル\n";
   for (const BackupHistory::Copy& c : copies) {
     out += Right(std::to_string(c.number), 4) + "  " + c.when + "  " + Right(std::to_string(c.size), 8) + "  " +
-           Utf8Text(CopyName(c.path)) + (c.first ? "  （最初のコピー、消されません）" : "") + "\n";
+           CopyName(c.path) + (c.first ? "  （最初のコピー、消されません）" : "") + "\n";
   }
   if (!WriteOut(out)) {
     Complain("結果を出力できませんでした。");
@@ -348,6 +357,7 @@ int Restore(const CommandLine& line) {
 }  // namespace
 
 int Run(const std::vector<std::string>& args) {
+  TakeOutputOptions(args);
   std::string problem;
   const std::optional<CommandLine> line = Parse(args, &problem);
   if (!line) return UsageError(problem);
@@ -356,12 +366,17 @@ int Run(const std::vector<std::string>& args) {
   }
   if (line->command.empty()) return UsageError("コマンドを指定してください（dump, set, backups, restore）。");
   if (const auto option = MisplacedOption(*line))
-    return UsageError("オプション " + *option + " は " + Utf8Text(line->command) + " では使えません。");
+    return UsageError("オプション " + *option + " は " + line->command + " では使えません。");
   if (line->command == "dump") return Dump(*line);
   if (line->command == "set") return Set(*line);
   if (line->command == "backups") return Backups(*line);
   if (line->command == "restore") return Restore(*line);
   return UsageError("コマンド" + Named(line->command) + "はありません（dump, set, backups, restore）。");
+}
+
+int RefuseCommandLine(const std::vector<std::string>& args, const std::string& problem) {
+  TakeOutputOptions(args);
+  return UsageError(problem);
 }
 
 }  // namespace mirut::cli

@@ -15,7 +15,11 @@ enum ExitCode : int {
   kOutputFailed = 5,   // what was asked for could not be written out
 };
 
-// Runs the command line: the arguments after the program's name, in the system's encoding.
+// Runs the command line: the arguments after the program's name, in UTF-8.
 int Run(const std::vector<std::string>& args);
+
+// A command line that cannot be run (an argument that is no text): problem says why, as a usage
+// error; args, those that could be read, still choose how the output leaves.
+int RefuseCommandLine(const std::vector<std::string>& args, const std::string& problem);
 
 }  // namespace mirut::cli

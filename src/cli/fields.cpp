@@ -1,7 +1,6 @@
 #include "cli/fields.h"
 
 #include "components/qevfileio.h"
-#include "platform/native_text.h"
 #include "savefile/field_access.h"
 #include "text/fieldtext.h"
 
@@ -67,14 +66,14 @@ std::string ShownValue(TQevFileDump& image, const NamedField& f) {
   image.Offset = f.base;
   const std::uint32_t value = LoadField(image, f.field->position, f.field->width);
   if (f.IsChoice() && value < layout::kAppearanceChoices.size()) return std::string(layout::kAppearanceChoices[value]);
-  return platform::Utf8Text(IntToStr(static_cast<std::int32_t>(value)));
+  return IntToStr(static_cast<std::int32_t>(value));
 }
 
 ParsedValue ParseValue(const NamedField& f, std::string_view text) {
   if (f.IsChoice()) {
     const std::string trimmed = Trim(text);
     for (std::size_t i = 0; i < layout::kAppearanceChoices.size(); ++i) {
-      if (trimmed == platform::NativeText(layout::kAppearanceChoices[i])) return {static_cast<std::int32_t>(i), {}};
+      if (trimmed == layout::kAppearanceChoices[i]) return {static_cast<std::int32_t>(i), {}};
     }
   }
   try {

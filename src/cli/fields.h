@@ -37,9 +37,9 @@ const NamedField* FindField(std::string_view key);
 // appearance flag as its entry's text, or as the number when it is neither entry.
 std::string ShownValue(TQevFileDump& image, const NamedField& f);
 
-// What the text given for the field (in the system's encoding, as arguments come) stores: the
-// field-text rule and the range check of the editors, whose messages (also in the system's
-// encoding) say why a text stores nothing. The appearance flag also takes its entries' texts.
+// What the text given for the field (UTF-8) stores: the field-text rule and the range check of
+// the editors, whose messages say why a text stores nothing. The appearance flag also takes its
+// entries' texts.
 struct ParsedValue {
   std::optional<std::int32_t> value;
   std::string message;

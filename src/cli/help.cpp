@@ -37,6 +37,11 @@ constexpr std::string_view kHelp = R"(mirut_cli — ミルタリアのセーブ�
                  ファイルは書いた項目まで 0 で埋めて伸ばされます。
   --without-bak  .BAK を作れないとき（書き込めないフォルダなど）も書き込みます。既定では
                  書き込みません。書き込む前のデータはバックアップ履歴に残ります。
+  --utf8         ファイルやパイプに出力するとき、コンソールのコード ページではなく UTF-8 で
+                 書き出します（行末は CR LF、BOM なし）。コード ページにない文字は「?」に
+                 なるので、日本語以外の Windows で結果を読むスクリプトに使います。どの
+                 コマンドにも付けられ、コンソールへの表示は変わりません。Windows 以外では
+                 出力はいつも UTF-8 なので、付けても同じです。
 
 キー（dump ですべて表示できます）:
   marie. nanette. sophia. hero. のあとに
@@ -95,6 +100,11 @@ Options:
                  file up to the fields it writes, with zero bytes in between.
   --without-bak  Writes even when no .BAK can be made (a folder that may not be written, say),
                  which is refused otherwise. The bytes replaced are still kept in the history.
+  --utf8         Output to a file or a pipe is written in UTF-8 (lines ending in CR LF, no
+                 BOM) instead of the console's code page, in which characters it lacks come out
+                 as "?": for scripts that read the results on a Windows that is not Japanese.
+                 Taken by every command; a console shows the same as without it. Elsewhere
+                 than on Windows the output is always UTF-8 and the option changes nothing.
 
 Keys (dump lists them all):
   marie. nanette. sophia. hero. followed by

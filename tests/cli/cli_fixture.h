@@ -38,7 +38,7 @@ class CliTest : public ::testing::Test {
 
   static bool Exists(const std::string& path) {
 #ifdef _WIN32
-    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 #else
     return ::access(path.c_str(), F_OK) == 0;
 #endif
@@ -46,13 +46,19 @@ class CliTest : public ::testing::Test {
 
   static void MakeFolder(const std::string& path) {
 #ifdef _WIN32
-    ASSERT_TRUE(::CreateDirectoryA(path.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(Wide(path).c_str(), nullptr)) << path;
 #else
     ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
 #endif
   }
 
-  static void Remove(const std::string& path) { ASSERT_EQ(std::remove(path.c_str()), 0) << path; }
+  static void Remove(const std::string& path) {
+#ifdef _WIN32
+    ASSERT_TRUE(::DeleteFileW(Wide(path).c_str())) << path;
+#else
+    ASSERT_EQ(std::remove(path.c_str()), 0) << path;
+#endif
+  }
 
   // The save as it was, and nothing made beside it or in the history.
   void ExpectUntouched(const std::string& bytes) const {

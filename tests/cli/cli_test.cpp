@@ -12,15 +12,12 @@
 
 #include "cli/cli_fixture.h"
 #include "components/backup_history.h"
-#include "platform/native_text.h"
 #include "savefile/layout.h"
 #include "support/image.h"
 #include "support/temp_dir.h"
 
 namespace mirut::test {
 namespace {
-
-using platform::NativeText;
 
 // The fields as the save's format has them, written down apart from the program's tables: key,
 // absolute offset, width, largest value the editors accept.
@@ -219,8 +216,8 @@ TEST_F(CliTest, EveryKeySetIsWrittenWhereTheLayoutSaysAndNoOtherByteChanges) {
   std::string after = before;
   const std::map<std::string, std::pair<std::string, std::string>> flags = {
       // key: the argument, what dump shows afterwards
-      {"marie.appear", {NativeText("未登場"), "未登場"}},
-      {"nanette.appear", {NativeText("登   場"), "登   場"}},
+      {"marie.appear", {"未登場", "未登場"}},
+      {"nanette.appear", {"登   場", "登   場"}},
       {"sophia.appear", {"1", "登   場"}},
       {"hero.appear", {"0", "未登場"}},
   };
@@ -267,7 +264,7 @@ TEST_F(CliTest, ValuesAreReadByTheFieldTextRule) {
       {"item.03", "0X63", 4808, 1, 99},
       {"item.04", "007", 4812, 1, 7},
       {"hero.money", "99999999", 4040, 4, 99999999},
-      {"marie.appear", " " + NativeText("登   場") + " ", 8400, 1, 1},
+      {"marie.appear", " 登   場 ", 8400, 1, 1},
   };
   std::vector<std::string> args = {"set", save};
   std::string expected = ReadAll(save);
@@ -294,8 +291,8 @@ TEST_F(CliTest, ARefusedValueOrKeyWritesNothing) {
       {{"hero.day=abc"}, "hero.day: 'abc' は整数ではありません\n"},
       {{"hero.day= "}, "hero.day: '' は整数ではありません\n"},
       {{"item.01=-$1"}, "item.01: '-$1' は整数ではありません\n"},
-      {{"item.01=" + NativeText("１")}, "item.01: '１' は整数ではありません\n"},
-      {{"nanette.appear=" + NativeText("登場")}, "nanette.appear: '登場' は整数ではありません\n"},
+      {{"item.01=１"}, "item.01: '１' は整数ではありません\n"},
+      {{"nanette.appear=登場"}, "nanette.appear: '登場' は整数ではありません\n"},
       {{"jewel.pearl=1"}, "キー「jewel.pearl」はありません"},
       {{"Marie.hp=1"}, "キー「Marie.hp」はありません"},
       {{"item.01"}, "「item.01」は キー=値 の形ではありません。\n"},
@@ -326,9 +323,7 @@ TEST_F(CliTest, AFileThatIsNoSaveIsRefused) {
   constexpr std::size_t kHuge = mirut::layout::kMaximumFileSize + 1;
   const std::string huge = dir.File("HUGE.DAT");
   WriteAll(huge, std::string(kHuge, '\0'));
-  auto cannotOpen = [](const std::string& path) {
-    return platform::Utf8Text(NativeText("ﾌｧｲﾙ ") + path + NativeText(" は開けません"));
-  };
+  auto cannotOpen = [](const std::string& path) { return "ﾌｧｲﾙ " + path + " は開けません"; };
   struct Case {
     std::vector<std::string> args;
     std::string message;  // UTF-8, as the output is read
@@ -381,7 +376,7 @@ TEST_F(CliTest, BackupsListsTheCopiesTheFirstMarked) {
   WriteAll(save, bytes);
   const CliResult none = Cli({"backups", save});
   EXPECT_EQ(none.code, 0);
-  EXPECT_EQ(none.out, "「" + platform::Utf8Text(save) + "」のバックアップ履歴にコピーはありません。\n");
+  EXPECT_EQ(none.out, "「" + save + "」のバックアップ履歴にコピーはありません。\n");
 
   ASSERT_EQ(Cli({"set", save, "item.01=1"}).code, 0);
   ASSERT_EQ(Cli({"set", save, "item.01=2"}).code, 0);
@@ -391,8 +386,8 @@ TEST_F(CliTest, BackupsListsTheCopiesTheFirstMarked) {
   ASSERT_EQ(r.code, 0) << r.err;
   const std::string name1 = copies[0].path.substr(copies[0].path.find_last_of("\\/") + 1);
   const std::string name2 = copies[1].path.substr(copies[1].path.find_last_of("\\/") + 1);
-  EXPECT_EQ(r.out, "「" + platform::Utf8Text(save) + "」のバックアップ履歴（" +
-                       platform::Utf8Text(copies[0].path.substr(0, copies[0].path.find_last_of("\\/"))) + "）\n" +
+  EXPECT_EQ(r.out, "「" + save + "」のバックアップ履歴（" + copies[0].path.substr(0, copies[0].path.find_last_of("\\/")) +
+                       "）\n" +
                        "番号  日時                 バイト数  ファイル\n" +
                        "   1  " + copies[0].when + "      9642  " + name1 + "  （最初のコピー、消されません）\n" +
                        "   2  " + copies[1].when + "      9642  " + name2 + "\n");
@@ -459,7 +454,7 @@ TEST_F(CliTest, RestoreWithoutSuchACopyChangesNothing) {
       {{"restore", save}, "のバックアップ履歴にコピーがありません。"},
       {{"restore", save, "1"}, "のバックアップ履歴に番号 1 のコピーはありません"},
       {{"restore", save, "99999999999999999999999"}, "のコピーはありません"},
-      {{"restore", save, missing}, platform::Utf8Text(NativeText("ﾌｧｲﾙ ") + missing + NativeText(" は開けません"))},
+      {{"restore", save, missing}, "ﾌｧｲﾙ " + missing + " は開けません"},
   };
   for (const auto& [args, message] : cases) {
     SCOPED_TRACE(args.back());
@@ -478,7 +473,7 @@ TEST_F(CliTest, HelpInJapaneseThenEnglishAndWrongCommandLines) {
   EXPECT_NE(english, std::string::npos);
   EXPECT_LT(help.out.find("終了コード:"), english);
   EXPECT_GT(help.out.find("Exit status:"), english);
-  for (const char* option : {"--json", "--allow-short", "--without-bak", "9,642"}) {
+  for (const char* option : {"--json", "--allow-short", "--without-bak", "--utf8", "9,642"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
 
@@ -505,16 +500,57 @@ TEST_F(CliTest, HelpInJapaneseThenEnglishAndWrongCommandLines) {
   ExpectUntouched(PatternBytes(9642));
 }
 
-// UTF-8 on POSIX; elsewhere the console's code page, lines ending in CR LF.
+#ifdef _WIN32
+const std::string kLineEnd = "\r\n";
+#else
+const std::string kLineEnd = "\n";
+#endif
+
+// UTF-8 on POSIX; on Windows the console's code page, lines ending in CR LF.
 TEST_F(CliTest, TextLeavesInTheTerminalsEncoding) {
   WriteAll(save, PatternBytes(9642));
   const CliResult r = Cli({"set", save, "item.01=1"});
   ASSERT_EQ(r.code, 0) << r.err;
 #ifdef _WIN32
-  EXPECT_EQ(r.rawOut, NativeText("データを書き換えました。") + "\r\n");
+  const unsigned codePage = CodePageOf(Redirect::kFiles);
+  if (codePage != 932) GTEST_SKIP() << "the bytes are spelt for code page 932, not " << codePage;
+  EXPECT_EQ(r.rawOut, "\x83\x66\x81\x5b\x83\x5e\x82\xf0\x8f\x91\x82\xab\x8a\xb7\x82\xa6\x82\xdc\x82\xb5\x82\xbd\x81\x42\r\n");
 #else
   EXPECT_EQ(r.rawOut, kWritten);
 #endif
+}
+
+// --utf8 goes wherever an option does, before the command too, and makes the bytes UTF-8 on
+// every platform; after "--" it is an operand like any other.
+TEST_F(CliTest, TheUtf8OptionIsTakenWhereverAnOptionIs) {
+  WriteAll(save, PatternBytes(9642));
+  const std::vector<std::string> placings[] = {
+      {"--utf8", "set", save, "item.01=1"},
+      {"set", "--utf8", save, "item.01=2"},
+      {"set", save, "item.01=3", "--utf8"},
+      {"set", save, "--without-bak", "--utf8", "item.01=4"},
+  };
+  for (const auto& args : placings) {
+    const CliResult r = Cli(args);
+    SCOPED_TRACE(args.back());
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.rawOut, "データを書き換えました。" + kLineEnd);
+    EXPECT_EQ(r.rawErr, "");
+  }
+  EXPECT_EQ(ReadAll(save)[4800], 4);
+
+  const CliResult help = Cli({"--help", "--utf8"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_TRUE(help.rawOut.starts_with("mirut_cli — ミルタリアのセーブデータ（MIRUT*.DAT）を")) << help.rawOut.substr(0, 80);
+
+  const CliResult alone = Cli({"--utf8"});
+  EXPECT_EQ(alone.code, 2);
+  EXPECT_EQ(alone.rawErr, "mirut_cli: コマンドを指定してください（dump, set, backups, restore）。" + kLineEnd +
+                              "使い方は mirut_cli --help で表示できます。 / See mirut_cli --help." + kLineEnd);
+
+  const CliResult operand = Cli({"dump", "--", "--utf8"});
+  EXPECT_EQ(operand.code, 3);
+  EXPECT_NE(operand.err.find("--utf8"), std::string::npos) << operand.err;
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 
 #include <stdexcept>
 
-#include "platform/native_text.h"
 #include "support/temp_dir.h"
 
 #ifdef _WIN32
 #include <windows.h>
 
-#include "support/win32_child.h"
+#include <climits>
+#include <utility>
 #else
 #include <fcntl.h>
 #include <cerrno>
@@ -22,71 +22,170 @@ namespace mirut::test {
 
 namespace {
 
-// What the terminal got, as the tests read it: UTF-8 and LF on every platform.
-std::string AsText(const std::string& bytes) {
+// Whether the tool was told to write UTF-8: --utf8 before any "--".
+template <typename String>
+bool AskedForUtf8(const std::vector<String>& args, const String& option, const String& optionsEnd) {
+  for (const String& a : args) {
+    if (a == optionsEnd) return false;
+    if (a == option) return true;
+  }
+  return false;
+}
+
+std::string WithoutCr(const std::string& bytes) {
   std::string lf;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
     lf += bytes[i];
   }
-  return platform::Utf8Text(lf);
+  return lf;
 }
 
 #ifdef _WIN32
+// What the terminal got, as the tests read it: UTF-8 and LF. Without --utf8 the bytes are in
+// the code page the tool writes redirected output in.
+std::string AsText(const std::string& bytes, bool utf8, UINT codePage) {
+  const std::string lf = WithoutCr(bytes);
+  if (utf8 || lf.empty()) return lf;
+  const int units = ::MultiByteToWideChar(codePage, 0, lf.data(), static_cast<int>(lf.size()), nullptr, 0);
+  if (units <= 0) throw std::runtime_error("the output does not read in code page " + std::to_string(codePage));
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  ::MultiByteToWideChar(codePage, 0, lf.data(), static_cast<int>(lf.size()), wide.data(), units);
+  return Utf8(wide);
+}
+
+class Handle {
+ public:
+  Handle() = default;
+  explicit Handle(HANDLE h) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() { Close(); }
+  HANDLE get() const { return h_; }
+  HANDLE* out() { return &h_; }
+  void Close() {
+    if (h_) ::CloseHandle(h_);
+    h_ = nullptr;
+  }
+
+ private:
+  HANDLE h_ = nullptr;
+};
+
+// The program built beside the running tests, asked for in UTF-16: a build folder named outside
+// the ANSI code page still finds it.
+std::wstring ToolPath() {
+  std::wstring self(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = ::GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+    if (n == 0) throw std::runtime_error("the test program has no path");
+    if (n < self.size()) {
+      self.resize(n);
+      break;
+    }
+    self.resize(self.size() * 2);
+  }
+  return self.substr(0, self.find_last_of(L"\\/") + 1) + L"mirut_cli.exe";
+}
+
 // One argument as the C runtime of the child splits its command line again.
-std::string Quoted(const std::string& arg) {
-  std::string out = "\"";
+std::wstring Quoted(const std::wstring& arg) {
+  std::wstring out = L"\"";
   std::size_t backslashes = 0;
-  for (const char c : arg) {
-    if (c == '\\') {
+  for (const wchar_t c : arg) {
+    if (c == L'\\') {
       ++backslashes;
       continue;
     }
-    if (c == '"') out.append(backslashes * 2 + 1, '\\');
-    else out.append(backslashes, '\\');
+    if (c == L'"') out.append(backslashes * 2 + 1, L'\\');
+    else out.append(backslashes, L'\\');
     backslashes = 0;
     out += c;
   }
-  out.append(backslashes * 2, '\\');
-  return out + "\"";
+  out.append(backslashes * 2, L'\\');
+  return out + L"\"";
 }
 
-int Spawn(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,
-          const CliLimits&) {
-  std::string command = Quoted(HelperPath("mirut_cli.exe"));
-  for (const std::string& a : args) command += " " + Quoted(a);
+struct Drain {
+  Handle from;
+  std::string bytes;
+};
+
+DWORD WINAPI DrainPipe(void* param) {
+  Drain& drain = *static_cast<Drain*>(param);
+  char buffer[4096];
+  DWORD got = 0;
+  while (::ReadFile(drain.from.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) drain.bytes.append(buffer, got);
+  return 0;
+}
+
+int Spawn(const std::vector<std::wstring>& args, Redirect redirect, std::string& out, std::string& err) {
+  std::wstring command = Quoted(ToolPath());
+  for (const std::wstring& a : args) command += L" " + Quoted(a);
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  auto create = [&](const std::string& path) {
-    return ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  };
-  const HANDLE out = create(outPath), err = create(errPath);
-  const HANDLE in = ::CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                  OPEN_EXISTING, 0, nullptr);
-  STARTUPINFOA si{};
+  TempDir files;
+  Handle childOut, childErr;
+  Drain drains[2];
+  if (redirect != Redirect::kPipes) {
+    for (auto [handle, name] : {std::pair{childOut.out(), "out"}, std::pair{childErr.out(), "err"}}) {
+      *handle = ::CreateFileW(Wide(files.File(name)).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (*handle == INVALID_HANDLE_VALUE) *handle = nullptr;
+    }
+  } else {
+    // Only the child's ends are inherited, so that the reads end when the child does.
+    for (auto [from, to] : {std::pair{&drains[0], childOut.out()}, std::pair{&drains[1], childErr.out()}}) {
+      if (!::CreatePipe(from->from.out(), to, &inherit, 0)) continue;
+      ::SetHandleInformation(from->from.get(), HANDLE_FLAG_INHERIT, 0);
+    }
+  }
+  const Handle in(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                                0, nullptr));
+  if (!childOut.get() || !childErr.get() || !in.get()) throw std::runtime_error("cannot open the child's outputs");
+
+  STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = in;
-  si.hStdOutput = out;
-  si.hStdError = err;
+  si.hStdInput = in.get();
+  si.hStdOutput = childOut.get();
+  si.hStdError = childErr.get();
   PROCESS_INFORMATION pi{};
-  const bool started = ::CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &si, &pi) != FALSE;
-  ::CloseHandle(out);
-  ::CloseHandle(err);
-  ::CloseHandle(in);
-  if (!started) throw std::runtime_error("cannot start " + command);
-  DWORD code = 0;
-  if (::WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) {
-    ::TerminateProcess(pi.hProcess, 255);
-    ::WaitForSingleObject(pi.hProcess, INFINITE);
+  const DWORD flags = redirect == Redirect::kFilesFromAConsole ? CREATE_NO_WINDOW : 0;
+  const bool started =
+      ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &si, &pi) != FALSE;
+  childOut.Close();
+  childErr.Close();
+  if (!started) throw std::runtime_error("cannot start mirut_cli.exe: error " + std::to_string(::GetLastError()));
+  const Handle process(pi.hProcess), thread(pi.hThread);
+
+  Handle readers[2];
+  if (redirect == Redirect::kPipes) {
+    for (int i = 0; i < 2; ++i) *readers[i].out() = ::CreateThread(nullptr, 0, DrainPipe, &drains[i], 0, nullptr);
   }
-  ::GetExitCodeProcess(pi.hProcess, &code);
-  ::CloseHandle(pi.hProcess);
-  ::CloseHandle(pi.hThread);
+  if (::WaitForSingleObject(process.get(), 60000) != WAIT_OBJECT_0) {
+    ::TerminateProcess(process.get(), 255);
+    ::WaitForSingleObject(process.get(), INFINITE);
+  }
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.get(), &code);
+  if (redirect == Redirect::kPipes) {
+    for (int i = 0; i < 2; ++i) {
+      // A reader that could not be started reads here, once the child is gone.
+      if (readers[i].get()) ::WaitForSingleObject(readers[i].get(), INFINITE);
+      else DrainPipe(&drains[i]);
+    }
+    out = drains[0].bytes;
+    err = drains[1].bytes;
+  } else {
+    out = ReadAll(files.File("out"));
+    err = ReadAll(files.File("err"));
+  }
   return static_cast<int>(code);
 }
 #else
+// What the terminal got, as the tests read it: UTF-8 and LF on every platform.
+std::string AsText(const std::string& bytes, bool, unsigned) { return WithoutCr(bytes); }
+
 int Spawn(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,
           const CliLimits& limits) {
   std::vector<char*> argv;
@@ -131,14 +230,62 @@ int Spawn(const std::vector<std::string>& args, const std::string& outPath, cons
 
 }  // namespace
 
+#ifdef _WIN32
+std::wstring Wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  if (utf8.size() > INT_MAX) throw std::runtime_error("text too long");
+  const int length = static_cast<int>(utf8.size());
+  const int units = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, nullptr, 0);
+  if (units <= 0) throw std::runtime_error("not UTF-8: " + std::string(utf8));
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, wide.data(), units);
+  return wide;
+}
+
+std::string Utf8(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  if (wide.size() > INT_MAX / 4) throw std::runtime_error("text too long");
+  const int units = static_cast<int>(wide.size());
+  const int n = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), units, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) throw std::runtime_error("not UTF-16");
+  std::string utf8(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), units, utf8.data(), n, nullptr, nullptr);
+  return utf8;
+}
+
+unsigned CodePageOf(Redirect redirect) {
+  // A new console starts in the OEM code page; without one the tool falls back to the ANSI one.
+  if (redirect == Redirect::kFilesFromAConsole) return ::GetOEMCP();
+  const UINT codePage = ::GetConsoleOutputCP();
+  return codePage ? codePage : ::GetACP();
+}
+
+CliResult RunCliUtf16(const std::vector<std::wstring>& args, Redirect redirect) {
+  CliResult result;
+  result.code = Spawn(args, redirect, result.rawOut, result.rawErr);
+  const bool utf8 = AskedForUtf8<std::wstring>(args, L"--utf8", L"--");
+  result.out = AsText(result.rawOut, utf8, CodePageOf(redirect));
+  result.err = AsText(result.rawErr, utf8, CodePageOf(redirect));
+  return result;
+}
+
+CliResult RunCli(const std::vector<std::string>& args, const CliLimits&) {
+  std::vector<std::wstring> wide;
+  for (const std::string& a : args) wide.push_back(Wide(a));
+  return RunCliUtf16(wide);
+}
+#else
 CliResult RunCli(const std::vector<std::string>& args, const CliLimits& limits) {
   TempDir outputs;
   CliResult result;
   result.code = Spawn(args, outputs.File("out"), outputs.File("err"), limits);
   result.rawOut = ReadAll(outputs.File("out"));
-  result.out = AsText(result.rawOut);
-  result.err = AsText(ReadAll(outputs.File("err")));
+  result.rawErr = ReadAll(outputs.File("err"));
+  const bool utf8 = AskedForUtf8<std::string>(args, "--utf8", "--");
+  result.out = AsText(result.rawOut, utf8, 0);
+  result.err = AsText(result.rawErr, utf8, 0);
   return result;
 }
+#endif
 
 }  // namespace mirut::test

@@ -22,6 +22,8 @@ bool WriteAll(int fd, std::string_view text) {
 
 }  // namespace
 
+void UseUtf8WhenRedirected() {}
+
 bool WriteOut(std::string_view utf8) { return WriteAll(STDOUT_FILENO, utf8); }
 bool WriteErr(std::string_view utf8) { return WriteAll(STDERR_FILENO, utf8); }
 

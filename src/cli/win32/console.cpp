@@ -10,14 +10,28 @@ namespace mirut::cli {
 
 namespace {
 
+bool utf8WhenRedirected = false;
+
 std::wstring Widen(std::string_view utf8) {
   if (utf8.empty() || utf8.size() > INT_MAX) return {};
   const int length = static_cast<int>(utf8.size());
   const int units = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
   if (units <= 0) return {};
   std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), units);
+  if (::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), units) != units) return {};
   return wide;
+}
+
+// Files and pipes are read by programs of the system, whose lines end in CR LF.
+template <typename String>
+String WithCrLf(const String& text) {
+  String lines;
+  lines.reserve(text.size() + text.size() / 16);
+  for (const auto c : text) {
+    if (c == '\n') lines += '\r';
+    lines += c;
+  }
+  return lines;
 }
 
 bool WriteBytes(HANDLE h, const std::string& bytes) {
@@ -45,16 +59,11 @@ bool WriteConsole(HANDLE h, const std::wstring& wide) {
 bool Write(DWORD which, std::string_view utf8) {
   const HANDLE h = ::GetStdHandle(which);
   if (h == INVALID_HANDLE_VALUE || h == nullptr) return false;
-  const std::wstring wide = Widen(utf8);
   DWORD mode = 0;
-  if (::GetConsoleMode(h, &mode)) return WriteConsole(h, wide);
+  if (::GetConsoleMode(h, &mode)) return WriteConsole(h, Widen(utf8));
+  if (utf8WhenRedirected) return WriteBytes(h, WithCrLf(std::string(utf8)));
 
-  std::wstring lines;
-  lines.reserve(wide.size() + wide.size() / 16);
-  for (const wchar_t c : wide) {
-    if (c == L'\n') lines += L'\r';
-    lines += c;
-  }
+  const std::wstring lines = WithCrLf(Widen(utf8));
   if (lines.empty()) return true;
   UINT codePage = ::GetConsoleOutputCP();
   if (codePage == 0) codePage = ::GetACP();
@@ -63,11 +72,13 @@ bool Write(DWORD which, std::string_view utf8) {
   const int n = ::WideCharToMultiByte(codePage, 0, lines.data(), units, nullptr, 0, nullptr, nullptr);
   if (n <= 0) return false;
   std::string bytes(static_cast<std::size_t>(n), '\0');
-  ::WideCharToMultiByte(codePage, 0, lines.data(), units, bytes.data(), n, nullptr, nullptr);
+  if (::WideCharToMultiByte(codePage, 0, lines.data(), units, bytes.data(), n, nullptr, nullptr) != n) return false;
   return WriteBytes(h, bytes);
 }
 
 }  // namespace
+
+void UseUtf8WhenRedirected() { utf8WhenRedirected = true; }
 
 bool WriteOut(std::string_view utf8) { return Write(STD_OUTPUT_HANDLE, utf8); }
 bool WriteErr(std::string_view utf8) { return Write(STD_ERROR_HANDLE, utf8); }

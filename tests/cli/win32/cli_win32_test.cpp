@@ -9,19 +9,15 @@
 #include <string>
 
 #include "cli/cli_fixture.h"
-#include "platform/native_text.h"
 #include "support/image.h"
 
 namespace mirut::test {
 namespace {
 
-using platform::NativeText;
-using platform::Utf8Text;
-
 bool Required() { return std::getenv("MIRUT_REQUIRE_READ_ONLY") != nullptr; }
 
 bool TakesWrites(const std::string& file) {
-  const HANDLE h = ::CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h = ::CreateFileW(Wide(file).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   ::CloseHandle(h);
   return true;
@@ -32,26 +28,26 @@ using ReadOnlyWin32 = CliTest;
 TEST_F(ReadOnlyWin32, AReadOnlySaveIsNotWritten) {
   const std::string bytes = PatternBytes(9642);
   WriteAll(save, bytes);
-  ASSERT_TRUE(::SetFileAttributesA(save.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(::SetFileAttributesW(Wide(save).c_str(), FILE_ATTRIBUTE_READONLY));
   if (TakesWrites(save)) {
     if (Required()) FAIL() << "read-only attribute not enforced";
     GTEST_SKIP() << "the read-only attribute is not enforced here (Wine run as root)";
   }
   const CliResult r = Cli({"set", save, "item.01=1"});
   EXPECT_EQ(r.code, 4);
-  EXPECT_EQ(r.err, Utf8Text(NativeText("ﾌｧｲﾙ ") + save + NativeText(" を作成できません")) + "\n");
+  EXPECT_EQ(r.err, "ﾌｧｲﾙ " + save + " を作成できません\n");
   EXPECT_TRUE(ReadAll(save) == bytes);
 }
 
 // The folder named by MIRUT_LOCKED_FOLDER holds a save the user may write, but takes no new file:
 // no .BAK, so the tool writes only when told, in place, under the history's copy.
 TEST_F(ReadOnlyWin32, WithoutABakTheSaveIsWrittenOnlyWhenAskedFor) {
-  const char* locked = std::getenv("MIRUT_LOCKED_FOLDER");
+  const wchar_t* locked = ::_wgetenv(L"MIRUT_LOCKED_FOLDER");
   if (!locked) {
     if (Required()) FAIL() << "MIRUT_LOCKED_FOLDER is not set";
     GTEST_SKIP() << "needs a folder that takes no new file (tools/test-win32.sh makes one)";
   }
-  save = std::string(locked) + "\\MIRUT01.DAT";
+  save = Utf8(locked) + "\\MIRUT01.DAT";
   const std::string bytes = PatternBytes(9642);
   WriteAll(save, bytes);
 
