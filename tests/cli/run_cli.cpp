@@ -254,10 +254,10 @@ std::string Utf8(std::wstring_view wide) {
 }
 
 unsigned CodePageOf(Redirect redirect) {
-  // A new console starts in the OEM code page; without one the tool falls back to the ANSI one.
+  // A new console starts in the OEM code page, and without one the tool writes in that too.
   if (redirect == Redirect::kFilesFromAConsole) return ::GetOEMCP();
   const UINT codePage = ::GetConsoleOutputCP();
-  return codePage ? codePage : ::GetACP();
+  return codePage ? codePage : ::GetOEMCP();
 }
 
 CliResult RunCliUtf16(const std::vector<std::wstring>& args, Redirect redirect) {

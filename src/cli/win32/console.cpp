@@ -66,7 +66,8 @@ bool Write(DWORD which, std::string_view utf8) {
   const std::wstring lines = WithCrLf(Widen(utf8));
   if (lines.empty()) return true;
   UINT codePage = ::GetConsoleOutputCP();
-  if (codePage == 0) codePage = ::GetACP();
+  // With no console at all, the code page a console opened for it would start in.
+  if (codePage == 0) codePage = ::GetOEMCP();
   if (lines.size() > INT_MAX) return false;
   const int units = static_cast<int>(lines.size());
   const int n = ::WideCharToMultiByte(codePage, 0, lines.data(), units, nullptr, 0, nullptr, nullptr);
