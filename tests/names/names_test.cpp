@@ -290,9 +290,7 @@ TEST_P(Names, ASaveIsWrittenBackedUpAndPutBackUnderItsOwnName) {
     EXPECT_TRUE(platform::IsRegularFile(help));
     EXPECT_EQ(NamesIn(l.named), (std::set<std::string>{kProgramName, "mirut_e.HLP"}));
   }
-  if (r.place == Place::kHistoryRoot) {
-    EXPECT_EQ(NamesIn(l.dataHome), std::set<std::string>{"mirut_e"});
-  }
+  EXPECT_EQ(NamesIn(l.dataHome), std::set<std::string>{"mirut_e"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Names, ::testing::ValuesIn(Rows()), [](const auto& info) {
