@@ -21,15 +21,22 @@ SYSTEM_DLLS = {"kernel32.dll", "advapi32.dll", "user32.dll", "shell32.dll"}
 # and SHGetDiskFreeSpaceA, take ANSI text too), so no name is excepted for its spelling. Names
 # ending in a small "a" (VirtualAllocExNuma) are not matched.
 #
-# What the runtimes linked into the programs import of their own, by exact name. None of them
-# passes a text of the program's, or any text the code page could alter.
+# What the runtimes linked into the programs import of their own, by exact name, with the kind
+# of program (its PE subsystem) that may import it, None for any. None of them passes a text of
+# the program's, or any text the code page could alter.
+GUI = 2  # IMAGE_SUBSYSTEM_WINDOWS_GUI
 ALLOWED = {
     # winpthreads, linked into the self-contained programs (build-win32), makes its events and
     # semaphores with these, always without a name (NULL).
-    "CreateEventA": "winpthreads' unnamed events",
-    "CreateSemaphoreA": "winpthreads' unnamed semaphores",
+    "CreateEventA": ("winpthreads' unnamed events", None),
+    "CreateSemaphoreA": ("winpthreads' unnamed semaphores", None),
     # winpthreads' trace for a debugger, of its own ASCII texts.
-    "OutputDebugStringA": "winpthreads' debugger trace",
+    "OutputDebugStringA": ("winpthreads' debugger trace", None),
+    # mingw-w64's start-up code (crt2.o) asks it for the window's show state when it enters a
+    # program through WinMain, as Qt's entry point (Qt6EntryPoint: WinMain alone, which takes the
+    # arguments from GetCommandLineW itself) has the editor entered. A console program enters
+    # through wmain (-municode), where the start-up code calls GetStartupInfoW instead.
+    "GetStartupInfoA": ("mingw-w64's start-up for Qt's WinMain", GUI),
 }
 
 # What in src/ reads text through the ANSI (or OEM) code page or asks which one it is.
@@ -46,7 +53,7 @@ SOURCE_PATTERNS = [
 
 
 def imports(program):
-    """(dll, function) for each function program imports by name; None when unreadable."""
+    """(subsystem, [(dll, function)]) of what program imports by name; None when unreadable."""
     try:
         dump = subprocess.run([OBJDUMP, "-p", str(program)], check=True, capture_output=True,
                               text=True, errors="replace").stdout
@@ -55,7 +62,11 @@ def imports(program):
         return None
     found = []
     dll = None
+    subsystem = None
     for line in dump.splitlines():
+        kind = re.match(r"^Subsystem\s+([0-9a-fA-F]+)", line)
+        if kind:
+            subsystem = int(kind.group(1), 16)
         heading = re.match(r"^\s*DLL Name:\s*(\S+)", line)
         if heading:
             dll = heading.group(1).lower()
@@ -66,28 +77,29 @@ def imports(program):
             found.append((dll, entry.group(1)))
         elif not line.startswith("\t"):
             dll = None  # the DLL's list ends with a blank line
-    if not found:
+    if not found or subsystem is None:
         print(f"{program}: no imports found: not a program objdump can read")
         return None
-    return found
+    return subsystem, found
 
 
 def check_program(program):
-    listed = imports(program)
-    if listed is None:
+    read = imports(program)
+    if read is None:
         return 1
+    subsystem, listed = read
     problems = 0
     allowed_seen = set()
     for dll, name in listed:
         if dll not in SYSTEM_DLLS or not name.endswith("A"):
             continue
-        if name in ALLOWED:
+        if name in ALLOWED and ALLOWED[name][1] in (None, subsystem):
             allowed_seen.add(name)
             continue
         print(f"{program}: imports the ANSI function {name} from {dll}")
         problems += 1
     for name in sorted(allowed_seen):
-        print(f"{program}: allowed {name} ({ALLOWED[name]})")
+        print(f"{program}: allowed {name} ({ALLOWED[name][0]})")
     return problems
 
 
