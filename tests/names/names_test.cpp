@@ -1,13 +1,12 @@
 // The names a player's files may have, in whatever system locale: each name of the table stands
-// in turn in the save's folder, in the save's own name, in the program's folder and above the
-// backup history, and each time a save is loaded, written with its .BAK and its history copy,
-// put back, then set, dumped and restored by the command-line tool. The files must come out
-// byte-exact under their own names, the messages Japanese and in UTF-8 with the name in them as
-// it was given, and nothing else may be left beside them. tools/test-win32.sh plays the table
-// under Wine in code page 932 and again in code page 1252.
+// in turn in the save's folder, in the save's own name and in the program's folder (one of them
+// also above the backup history), and each time a save is loaded, written with its .BAK and its
+// history copy, put back, then set, dumped and restored by the command-line tool. The files must
+// come out byte-exact under their own names, the messages Japanese and in UTF-8 with the name in
+// them as it was given, and nothing else may be left beside them. tools/test-win32.sh plays the
+// table under Wine in code page 932 and again in code page 1252.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <set>
