@@ -46,7 +46,6 @@ SOURCE_PATTERNS = [
     ("CP_THREAD_ACP", "a conversion through the thread's ANSI code page"),
     ("AreFileApisANSI", "the file APIs' code page"),
     ("GetACP", "the ANSI code page"),
-    ("GetOEMCP", "the OEM code page"),
     # Without Ex it reads the lead bytes of the ANSI code page.
     ("IsDBCSLeadByte", "a lead byte of the ANSI code page"),
 ]
