@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the core library and its tests for 64-bit Windows with mingw-w64 and runs them
-# under Wine, headless. Part of tools/test.sh; runs on its own once tools/setup.sh test has.
+# under Wine, headless, in code page 932, the table of names also in code page 1252; then checks
+# that the command-line tool imports no ANSI function (tools/check-windows-imports.py). Part of
+# tools/test.sh; runs on its own once tools/setup.sh test has.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -52,7 +54,18 @@ fi
     echo "the Wine prefix could not be initialised" >&2
     exit 1
   fi
+  # The table of names says so when the locale did not give the code page asked for.
+  export MIRUT_EXPECT_CODE_PAGE=932
   ctest --test-dir build-win32 --output-on-failure -j"$jobs"
+  # The table of names once more in code page 1252, where the Japanese names are outside the
+  # ANSI code page as well: the locale is the process's own, so the prefix serves again.
+  run_log=$(cd build-win32/tests/names && LANG=C.UTF-8 LC_ALL=C.UTF-8 MIRUT_EXPECT_CODE_PAGE=1252 \
+    timeout 300 wine ./names_tests.exe 2>&1) || {
+    printf '%s\n' "$run_log" | tr -d '\r'
+    echo "the table of names failed in code page 1252 (LC_ALL=C.UTF-8)" >&2
+    exit 1
+  }
+  printf '%s\n' "$run_log" | tr -d '\r' | grep -E '^\[  (PASSED|FAILED|SKIPPED) ' | sed 's/^/names_tests in code page 1252: /' || true
   timeout 60 wineserver -w
 )
 
@@ -98,3 +111,7 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   done
   as_nobody timeout 60 wineserver -w
 fi
+
+# No ANSI function in the command-line tool as built here, nothing in src/ that asks for the
+# ANSI code page.
+python3 tools/check-windows-imports.py build-win32/src/cli/mirut_cli.exe

@@ -4,8 +4,9 @@
 # a process of its own on Qt's windows platform, with the host's Japanese fonts and again with
 # none, builds the players' zip and checks it (tools/test-package-windows.sh: its licences, its
 # layout, the same bytes from a second build), reads its executables' manifests and version
-# resources back (tools/check-windows-resources.py) and starts the packaged program as a player
-# would. Part of tools/test.sh; runs on its own once tools/setup.sh test has.
+# resources back (tools/check-windows-resources.py), checks that its programs import no ANSI
+# function (tools/check-windows-imports.py) and starts the packaged program as a player would.
+# Part of tools/test.sh; runs on its own once tools/setup.sh test has.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -128,6 +129,8 @@ bash tools/test-package-windows.sh
 version=$(sed -n 's/^project(mirut_e VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
 echo "== the release's manifests and version resources"
 python3 tools/check-windows-resources.py "dist/windows/mirut_e-$version-windows-x64"
+echo "== the release's programs import no ANSI function"
+python3 tools/check-windows-imports.py "dist/windows/mirut_e-$version-windows-x64"
 echo "== start-up check of the release under Wine"
 bash tools/startup-check-windows.sh
 echo "== the application for Windows checked in $SECONDS s"
