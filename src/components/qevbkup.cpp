@@ -15,6 +15,14 @@ bool TQevBackUpFile::DoBackUp() {
   if (Trim(BackUpFileName).empty()) {
     BackUpFileName = MakeBackUpName(org);
     if (BackUpFileName.empty()) return false;
+    // A path longer than the split takes gives a name cut short, which may be another file's:
+    // such a backup is never made.
+    const PathParts parts = SplitPath(org);
+    if (parts.drive + parts.directory + parts.name + parts.extension != org) {
+      BackUpFileName.clear();
+      ErrMsg = "バックアップ処理でエラーが発生しました。";
+      return false;
+    }
   }
   if (!platform::CopyFileReplacing(org, Trim(BackUpFileName))) {
     ErrMsg = "バックアップ処理でエラーが発生しました。";
