@@ -37,8 +37,8 @@ std::string MakeTempDir() {
   if (n == 0 || n > MAX_PATH) throw std::runtime_error("no temporary folder");
   std::mt19937_64 rng{std::random_device{}() ^ ::GetTickCount64() ^ ::GetCurrentProcessId()};
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    const std::string p = Utf8(std::wstring_view(base, n)) + RandomName(rng, attempt);  // base ends in '\'
-    if (::CreateDirectoryW(Wide(p).c_str(), nullptr)) return p;
+    const std::string p = FromUtf16(std::wstring_view(base, n)) + RandomName(rng, attempt);  // base ends in '\'
+    if (::CreateDirectoryW(ToUtf16(p).c_str(), nullptr)) return p;
   }
   throw std::runtime_error("cannot create a temporary directory");
 }
@@ -72,13 +72,13 @@ void RemoveTree(const std::wstring& dir) {
 
 void RemoveTree(const std::string& dir) { RemoveTree(LongPath(dir)); }
 
-void SetEnv(const char* name, const std::string& value) { _wputenv_s(Wide(name).c_str(), Wide(value).c_str()); }
-void UnsetEnv(const char* name) { _wputenv_s(Wide(name).c_str(), L""); }  // an empty value removes it
+void SetEnv(const char* name, const std::string& value) { _wputenv_s(ToUtf16(name).c_str(), ToUtf16(value).c_str()); }
+void UnsetEnv(const char* name) { _wputenv_s(ToUtf16(name).c_str(), L""); }  // an empty value removes it
 
 std::optional<std::string> GetEnv(const char* name) {
-  const wchar_t* value = _wgetenv(Wide(name).c_str());
+  const wchar_t* value = _wgetenv(ToUtf16(name).c_str());
   if (!value) return std::nullopt;
-  return Utf8(value);
+  return FromUtf16(value);
 }
 
 std::set<std::string> ListNames(const std::string& dir) {
@@ -88,7 +88,7 @@ std::set<std::string> ListNames(const std::string& dir) {
   if (find == INVALID_HANDLE_VALUE) return names;
   do {
     const std::wstring name = entry.cFileName;
-    if (name != L"." && name != L"..") names.insert(Utf8(name));
+    if (name != L"." && name != L"..") names.insert(FromUtf16(name));
   } while (::FindNextFileW(find, &entry));
   ::FindClose(find);
   return names;
@@ -216,7 +216,7 @@ IsolatedHome::IsolatedHome() {
 IsolatedHome::~IsolatedHome() {
 #ifdef _WIN32
   platform::Registry::SetRoot("");
-  ::RegDeleteTreeW(HKEY_CURRENT_USER, Wide(registry_root_).c_str());
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, ToUtf16(registry_root_).c_str());
 #endif
   for (const Saved& s : saved_) {
     if (s.had) {

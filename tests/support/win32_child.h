@@ -15,7 +15,7 @@ namespace mirut::test {
 inline std::string HelperPath(const std::string& name) {
   wchar_t self[MAX_PATH + 1] = {};
   const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  const std::string path = Utf8(std::wstring_view(self, n));
+  const std::string path = FromUtf16(std::wstring_view(self, n));
   return path.substr(0, path.find_last_of("\\/") + 1) + name;
 }
 
@@ -55,7 +55,7 @@ class ChildProcess {
     si.hStdInput = child_in;
     si.hStdOutput = child_out;
     si.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-    std::wstring cmd = Wide(command_);  // CreateProcessW may write into it
+    std::wstring cmd = ToUtf16(command_);  // CreateProcessW may write into it
     if (!::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
                           &pi_)) {
       pi_ = {};

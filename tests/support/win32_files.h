@@ -78,7 +78,7 @@ struct LinkedSave {
   std::string backup = dir.File("MIRUT01.BAK");
   explicit LinkedSave(const std::string& old) {
     WriteAll(save, old);
-    EXPECT_TRUE(::CreateHardLinkW(Wide(link).c_str(), Wide(save).c_str(), nullptr));
+    EXPECT_TRUE(::CreateHardLinkW(ToUtf16(link).c_str(), ToUtf16(save).c_str(), nullptr));
   }
 };
 

@@ -12,7 +12,7 @@
 namespace mirut::test {
 
 // utf8 in UTF-16; throws (failing the test) when a fixture is not valid UTF-8.
-inline std::wstring Wide(std::string_view utf8) {
+inline std::wstring ToUtf16(std::string_view utf8) {
   if (utf8.empty()) return {};
   if (utf8.size() > INT_MAX) throw std::length_error("fixture text too long");
   const int length = static_cast<int>(utf8.size());
@@ -24,7 +24,7 @@ inline std::wstring Wide(std::string_view utf8) {
 }
 
 // wide in UTF-8; throws when it is not valid UTF-16.
-inline std::string Utf8(std::wstring_view wide) {
+inline std::string FromUtf16(std::wstring_view wide) {
   if (wide.empty()) return {};
   if (wide.size() > INT_MAX) throw std::length_error("text too long");
   const int units = static_cast<int>(wide.size());
@@ -40,7 +40,7 @@ inline std::string Utf8(std::wstring_view wide) {
 // MAX_PATH; made absolute first, since that form is taken as it stands. Paths not on a drive
 // (devices, pipes) come back as they are.
 inline std::wstring LongPath(const std::string& path) {
-  const std::wstring wide = Wide(path);
+  const std::wstring wide = ToUtf16(path);
   if (wide.empty()) return wide;
   const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (needed == 0) return wide;

@@ -17,9 +17,9 @@
 #include "support/win32_files.h"
 #include "support/win32_text.h"
 
+using mirut::test::FromUtf16;
 using mirut::test::TempDir;
-using mirut::test::Utf8;
-using mirut::test::Wide;
+using mirut::test::ToUtf16;
 using mirut::test::WriteAll;
 namespace platform = mirut::platform;
 
@@ -39,7 +39,7 @@ class LocalAppData {
  public:
   explicit LocalAppData(const std::string& value) {
     if (const wchar_t* old = _wgetenv(L"LOCALAPPDATA")) old_ = old;
-    _wputenv_s(L"LOCALAPPDATA", Wide(value).c_str());  // an empty value removes it
+    _wputenv_s(L"LOCALAPPDATA", ToUtf16(value).c_str());  // an empty value removes it
   }
   ~LocalAppData() { _wputenv_s(L"LOCALAPPDATA", old_ ? old_->c_str() : L""); }
   LocalAppData(const LocalAppData&) = delete;
@@ -53,7 +53,7 @@ std::string ShellFolder() {
   wchar_t folder[MAX_PATH] = {};
   EXPECT_EQ(::SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder),
             S_OK);
-  return Utf8(folder);
+  return FromUtf16(folder);
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ TEST(UserFoldersWin32, FoldersAreMadeListedAndMeasuredWithNamesInAnyScript) {
   EXPECT_TRUE(platform::MakeFolders(deep));
   EXPECT_TRUE(platform::MakeFolders(deep + "\\"));  // already there, with its separator
   // Looked at by the names the system has, in UTF-16 of their own.
-  const std::wstring wide = Wide(tmp.path()) + L"\\a\x30BD\\b\x9648\x4F1F\\c\xD83D\xDE00";
+  const std::wstring wide = ToUtf16(tmp.path()) + L"\\a\x30BD\\b\x9648\x4F1F\\c\xD83D\xDE00";
   EXPECT_EQ(::GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
   WriteAll(deep + "\\MIRUT01.DAT", std::string(9642, 'S'));
   WriteAll(deep + "\\" + kHangul + ".DAT", "");
@@ -115,7 +115,7 @@ TEST(UserFoldersWin32, FoldersAreMadeListedAndMeasuredWithNamesInAnyScript) {
 TEST(UserFoldersWin32, CanonicalPathIsOneForEveryNameOfAFileRegardlessOfCase) {
   TempDir tmp;
   const std::string folder = tmp.File("Save" + kSo);
-  ASSERT_TRUE(::CreateDirectoryW(Wide(folder).c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryW(ToUtf16(folder).c_str(), nullptr));
   WriteAll(folder + "\\Mirut01.dat", "one");
   WriteAll(folder + "\\Mirut02.dat", "two");
   const std::optional<std::string> canonical = platform::CanonicalPath(folder + "\\Mirut01.dat");
@@ -125,7 +125,7 @@ TEST(UserFoldersWin32, CanonicalPathIsOneForEveryNameOfAFileRegardlessOfCase) {
 
   wchar_t saved[MAX_PATH + 1] = {};
   ASSERT_NE(::GetCurrentDirectoryW(MAX_PATH + 1, saved), 0u);
-  ASSERT_TRUE(::SetCurrentDirectoryW(Wide(tmp.path()).c_str()));
+  ASSERT_TRUE(::SetCurrentDirectoryW(ToUtf16(tmp.path()).c_str()));
   const std::string others[] = {
       folder + "\\MIRUT01.DAT",    folder + "\\mirut01.dat",          folder + "/Mirut01.dat",
       folder + "\\.\\Mirut01.dat", folder + "\\..\\Save" + kSo + "\\Mirut01.dat",

@@ -10,12 +10,12 @@
 #include "platform/instance_guard.h"
 #include "support/win32_text.h"
 
-using mirut::test::Wide;
+using mirut::test::ToUtf16;
 
 TEST(InstanceGuardWin32, CreateRefusesAMutexMadeMeanwhileAndLetsItGo) {
   // "陈" lies outside code page 932: spelled in it, the name would be another mutex's.
   const std::string name = "MirutTestGuard\xE9\x99\x88" + std::to_string(std::random_device{}());
-  HANDLE winner = ::CreateMutexW(nullptr, FALSE, Wide(name).c_str());
+  HANDLE winner = ::CreateMutexW(nullptr, FALSE, ToUtf16(name).c_str());
   ASSERT_NE(winner, nullptr);
   EXPECT_FALSE(mirut::platform::CreateGuard(name));
   ::CloseHandle(winner);

@@ -25,7 +25,7 @@ using mirut::platform::FileStatus;
 
 namespace {
 
-std::size_t Units(const std::string& text) { return Wide(text).size(); }
+std::size_t Units(const std::string& text) { return ToUtf16(text).size(); }
 
 // Japanese of the given number of characters, one UTF-16 unit and three UTF-8 bytes each: ソ表能ア,
 // whose code page 932 bytes end in '\' for the first three.
@@ -48,7 +48,7 @@ std::string AstralText(std::size_t units) {
 // The first limit units of text (of characters in the BMP): what a W function hands back when it
 // cuts a name to fit a buffer of MAX_PATH units.
 std::string CutToUnits(const std::string& text, std::size_t limit) {
-  return Utf8(Wide(text).substr(0, limit));
+  return FromUtf16(ToUtf16(text).substr(0, limit));
 }
 
 enum class Script { kAscii, kJapanese, kAstral };

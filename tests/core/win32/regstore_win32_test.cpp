@@ -15,7 +15,7 @@
 #include "support/win32_text.h"
 
 using mirut::platform::Registry;
-using mirut::test::Wide;
+using mirut::test::ToUtf16;
 
 namespace {
 
@@ -114,10 +114,10 @@ TEST_F(RegistryWin32, TheRootSeamMovesEveryKey) {
   Registry::SetRoot("");
   EXPECT_EQ(Raw(key_), nullptr);
   HKEY h = nullptr;
-  EXPECT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, Wide(below + "\\" + key_).c_str(), 0, KEY_READ, &h),
+  EXPECT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, ToUtf16(below + "\\" + key_).c_str(), 0, KEY_READ, &h),
             ERROR_SUCCESS);
   if (h) ::RegCloseKey(h);
-  ::RegDeleteTreeW(HKEY_CURRENT_USER, Wide(below).c_str());
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, ToUtf16(below).c_str());
 }
 
 // Two places of the test's own: "machine" stands for HKEY_LOCAL_MACHINE, "user" for

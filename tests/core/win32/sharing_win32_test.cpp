@@ -79,7 +79,7 @@ TEST(SharingWin32, HeldBackUpIsNeitherReplacedNorDeleted) {
     EXPECT_FALSE(bk.DoBackUp());
     EXPECT_EQ(bk.ErrMsg, kBackUpFailed);
   }
-  HANDLE held = ::CreateFileW(Wide(backup).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+  HANDLE held = ::CreateFileW(ToUtf16(backup).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   TQevBackUpFile bk;
@@ -98,10 +98,10 @@ TEST(SameFileWin32, CopyOntoItselfUnderAnotherNameFails) {
   TempDir dir;
   const std::string file = dir.File("MIRUT01.BAK");
   WriteAll(file, "the only copy");
-  ASSERT_TRUE(::CreateHardLinkW(Wide(dir.File("HARD.BAK")).c_str(), Wide(file).c_str(), nullptr));
+  ASSERT_TRUE(::CreateHardLinkW(ToUtf16(dir.File("HARD.BAK")).c_str(), ToUtf16(file).c_str(), nullptr));
   wchar_t saved[MAX_PATH + 1] = {};
   ASSERT_NE(::GetCurrentDirectoryW(MAX_PATH + 1, saved), 0u);
-  ASSERT_TRUE(::SetCurrentDirectoryW(Wide(dir.path()).c_str()));
+  ASSERT_TRUE(::SetCurrentDirectoryW(ToUtf16(dir.path()).c_str()));
   const struct {
     std::string org, backup;
   } cases[] = {

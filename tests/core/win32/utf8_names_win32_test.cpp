@@ -127,7 +127,7 @@ TEST(Utf8NamesWin32, ASaveInAFolderNamedInAnyScriptIsReadWrittenBackedUpAndKept)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir tmp;
-    const std::wstring wideFolder = Wide(tmp.path()) + L"\\" + c.wideFolder;
+    const std::wstring wideFolder = ToUtf16(tmp.path()) + L"\\" + c.wideFolder;
     ASSERT_TRUE(::CreateDirectoryW(wideFolder.c_str(), nullptr));
     const std::string folder = tmp.File(c.folder);
     const std::string save = folder + "\\" + c.name;
