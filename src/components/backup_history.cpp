@@ -6,11 +6,9 @@
 #include <optional>
 
 #include "components/pathsplit.h"
-#include "platform/codepage.h"
 #include "platform/file_access.h"
 #include "platform/file_copy.h"
 #include "platform/folders.h"
-#include "platform/native_text.h"
 
 // The history's layout, for people as much as for the program:
 //   <root>/MIRUT01.DAT-1a2b3c4d/                  one folder per save: its name and a short hash
@@ -34,7 +32,7 @@ constexpr int kMaxFolderCandidates = 100;
 std::string Join(const std::string& dir, const std::string& name) { return dir + PathSeparator() + name; }
 
 std::string Quoted(const char* before, const std::string& name, const char* after) {
-  return platform::NativeText(before) + name + platform::NativeText(after);
+  return before + name + after;
 }
 
 // A hash that is the same on every platform and in every run: 32-bit FNV-1a, in hexadecimal.
@@ -49,15 +47,27 @@ std::string ShortHash(const std::string& text) {
   return hex;
 }
 
-// At most n bytes of text, never half of a double-byte character.
+// The length of the UTF-8 sequence that starts at text[at]; 1 for a byte that starts none (a
+// POSIX name may hold any bytes), which then stands for itself.
+std::size_t SequenceAt(const std::string& text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const std::size_t width = lead < 0xC2 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
+  if (at + width > text.size()) return 1;
+  for (std::size_t i = 1; i < width; ++i) {
+    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 1;
+  }
+  return width;
+}
+
+// At most n bytes of text, never half of a UTF-8 sequence.
 std::string CutAt(const std::string& text, std::size_t n) {
   std::size_t end = 0;
   while (end < text.size()) {
-    const std::size_t width = platform::IsSystemLeadByte(static_cast<unsigned char>(text[end])) ? 2 : 1;
+    const std::size_t width = SequenceAt(text, end);
     if (end + width > n) break;
     end += width;
   }
-  return text.substr(0, std::min(end, text.size()));
+  return text.substr(0, end);
 }
 
 bool IsDigits(const std::string& s, std::size_t from, std::size_t count) {
@@ -149,8 +159,23 @@ std::optional<BackupHistory::Place> BackupHistory::Locate(const std::string& sav
   if (!canonical) return std::nullopt;
   place.canonical = std::move(*canonical);
   place.parts = SplitPath(place.canonical);
-  const std::string base = Join(
-      root_, CutAt(place.parts.name + place.parts.extension, kMaxNameInFolder) + "-" + ShortHash(place.canonical));
+  const std::string name = place.parts.name + place.parts.extension;
+  const std::string hash = "-" + ShortHash(place.canonical);
+  const std::string base = Join(root_, CutAt(name, kMaxNameInFolder) + hash);
+  // The name was once cut at a byte, maybe inside a character; a history begun then stays where
+  // it is, found by its note.
+  if (const std::string older = Join(root_, name.substr(0, kMaxNameInFolder) + hash); older != base) {
+    for (int n = 1; n <= kMaxFolderCandidates; ++n) {
+      const std::string folder = n == 1 ? older : older + "-" + std::to_string(n);
+      const std::optional<std::string> named = NamedPath(folder);
+      if (!named) break;
+      if (*named == place.canonical) {
+        place.folder = folder;
+        place.noted = true;
+        return place;
+      }
+    }
+  }
   // Two saves whose paths share a hash: the second gets the next free name. A folder without a
   // note is new, or lost its note, and is taken as it is.
   for (int n = 1; n <= kMaxFolderCandidates; ++n) {
@@ -201,9 +226,8 @@ std::vector<BackupHistory::Copy> BackupHistory::List(const std::string& save) co
 }
 
 BackupHistory::Planned BackupHistory::PlanCopy(const std::string& save) {
-  using platform::NativeText;
   if (root_.empty()) {
-    ErrMsg = NativeText("バックアップ履歴の保存場所がわかりません。");
+    ErrMsg = "バックアップ履歴の保存場所がわかりません。";
     return {};
   }
   const std::optional<Place> place = Locate(save);

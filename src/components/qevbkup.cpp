@@ -2,7 +2,6 @@
 
 #include "components/pathsplit.h"
 #include "platform/file_copy.h"
-#include "platform/native_text.h"
 #include "text/fieldtext.h"  // the same trim as the field texts
 
 namespace mirut {
@@ -10,15 +9,23 @@ namespace mirut {
 bool TQevBackUpFile::DoBackUp() {
   const std::string org = Trim(OrgFileName);
   if (org.empty()) {
-    ErrMsg = platform::NativeText("バックアップ対象のファイル名が指定されていません。");
+    ErrMsg = "バックアップ対象のファイル名が指定されていません。";
     return false;
   }
   if (Trim(BackUpFileName).empty()) {
     BackUpFileName = MakeBackUpName(org);
     if (BackUpFileName.empty()) return false;
+    // A path longer than the split takes gives a name cut short, which may be another file's:
+    // such a backup is never made.
+    const PathParts parts = SplitPath(org);
+    if (parts.drive + parts.directory + parts.name + parts.extension != org) {
+      BackUpFileName.clear();
+      ErrMsg = "バックアップ処理でエラーが発生しました。";
+      return false;
+    }
   }
   if (!platform::CopyFileReplacing(org, Trim(BackUpFileName))) {
-    ErrMsg = platform::NativeText("バックアップ処理でエラーが発生しました。");
+    ErrMsg = "バックアップ処理でエラーが発生しました。";
     return false;
   }
   return true;
@@ -27,16 +34,16 @@ bool TQevBackUpFile::DoBackUp() {
 bool TQevBackUpFile::DoRestore() {
   const std::string org = Trim(OrgFileName);
   if (org.empty()) {
-    ErrMsg = platform::NativeText("復元先のファイル名が指定されていません。");
+    ErrMsg = "復元先のファイル名が指定されていません。";
     return false;
   }
   const std::string backup = Trim(BackUpFileName);
   if (backup.empty()) {
-    ErrMsg = platform::NativeText("復元もとのファイル名が指定されていません。");
+    ErrMsg = "復元もとのファイル名が指定されていません。";
     return false;
   }
   if (!platform::CopyFileReplacing(backup, org)) {
-    ErrMsg = platform::NativeText("復元処理でエラーが発生しました。");
+    ErrMsg = "復元処理でエラーが発生しました。";
     return false;
   }
   return true;
@@ -45,11 +52,11 @@ bool TQevBackUpFile::DoRestore() {
 bool TQevBackUpFile::DoDelete() {
   const std::string backup = Trim(BackUpFileName);
   if (backup.empty()) {
-    ErrMsg = platform::NativeText("削除するファイル名が指定されていません。");
+    ErrMsg = "削除するファイル名が指定されていません。";
     return false;
   }
   if (!platform::RemoveFile(backup)) {
-    ErrMsg = platform::NativeText("削除処理でエラーが発生しました。");
+    ErrMsg = "削除処理でエラーが発生しました。";
     return false;
   }
   return true;
@@ -58,7 +65,7 @@ bool TQevBackUpFile::DoDelete() {
 std::string TQevBackUpFile::MakeBackUpName(const std::string& path) {
   const PathParts parts = SplitPath(path);
   if (parts.wildcard) {
-    ErrMsg = platform::NativeText("ファイル名にワイルドカードが含まれています。");
+    ErrMsg = "ファイル名にワイルドカードが含まれています。";
     return "";
   }
   std::string name = parts.WithoutExtension();

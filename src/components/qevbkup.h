@@ -14,7 +14,8 @@ class TQevBackUpFile {
   std::string BackUpFileName;  // empty: derived from OrgFileName by DoBackUp
   std::string ErrMsg;
 
-  // Copies OrgFileName over BackUpFileName.
+  // Copies OrgFileName over BackUpFileName. A derived name is used only when the path splits
+  // whole: one cut to the split's limits fails as a copy that fails.
   bool DoBackUp();
   // Copies BackUpFileName over OrgFileName.
   bool DoRestore();

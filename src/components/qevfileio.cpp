@@ -6,14 +6,12 @@
 
 #include "platform/file_access.h"
 #include "platform/folders.h"
-#include "platform/native_text.h"
 
 namespace mirut {
 
 namespace {
 
 // The file layer's texts; the file's name stands between the two halves, as it is, blanks and all.
-// They reach ErrMsg in the system's encoding, which the name is in already.
 constexpr const char* kFile = "ﾌｧｲﾙ ";
 constexpr const char* kCannotOpen = " は開けません";
 constexpr const char* kCannotCreate = " を作成できません";
@@ -23,14 +21,13 @@ constexpr const char* kNoMemory = "ﾒﾓﾘｽﾄﾘｰﾑの拡大中にﾒﾓ
 
 std::string MessageFor(platform::FileStatus status, const std::string& name) {
   using platform::FileStatus;
-  using platform::NativeText;
   switch (status) {
     case FileStatus::kOk: break;
-    case FileStatus::kCannotOpen: return NativeText(kFile) + name + NativeText(kCannotOpen);
-    case FileStatus::kCannotCreate: return NativeText(kFile) + name + NativeText(kCannotCreate);
-    case FileStatus::kReadError: return NativeText(kReadError);
-    case FileStatus::kWriteError: return NativeText(kWriteError);
-    case FileStatus::kNoMemory: return NativeText(kNoMemory);
+    case FileStatus::kCannotOpen: return kFile + name + kCannotOpen;
+    case FileStatus::kCannotCreate: return kFile + name + kCannotCreate;
+    case FileStatus::kReadError: return kReadError;
+    case FileStatus::kWriteError: return kWriteError;
+    case FileStatus::kNoMemory: return kNoMemory;
   }
   return {};
 }
@@ -111,10 +108,10 @@ void TQevFileDump::Store(std::uint32_t value, int position, int width) {
       if (end > image_.max_size()) throw std::length_error("image");
       image_.resize(static_cast<std::size_t>(end));  // all or nothing: the image is kept on failure
     } catch (const std::bad_alloc&) {
-      ErrMsg = platform::NativeText(kNoMemory);
+      ErrMsg = kNoMemory;
       return;
     } catch (const std::length_error&) {
-      ErrMsg = platform::NativeText(kNoMemory);
+      ErrMsg = kNoMemory;
       return;
     }
   }

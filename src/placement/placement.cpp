@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "forms/form.h"
-#include "platform/native_text.h"
 #include "platform/regstore.h"
 
 namespace mirut::placement {
@@ -41,8 +40,7 @@ void SavePlacement(const forms::TForm& form, const std::string& key) {
       {"Top", form.Top()}, {"Left", form.Left()}, {"Width", form.Width()}, {"Height", form.Height()}};
   for (const auto& [name, value] : values) {
     if (!reg.WriteInteger(name, value)) {
-      // In the core's encoding, as every message that reaches the exception report.
-      throw ERegistryException("'" + std::string(name) + platform::NativeText("' の設定に失敗しました"));
+      throw ERegistryException("'" + std::string(name) + "' の設定に失敗しました");
     }
   }
 }

@@ -15,7 +15,7 @@ inline constexpr const char* kUnit2Key = "SOFTWARE\\QEV\\MIRUT_E\\UNIT2";
 inline constexpr const char* kUnit3Key = "SOFTWARE\\QEV\\MIRUT_E\\UNIT3";
 inline constexpr const char* kAboutKey = "SOFTWARE\\QEV\\MIRUT_E\\Aboutman";
 
-// A value of the placement that could not be stored; the text is in the core's encoding.
+// A value of the placement that could not be stored; the text is UTF-8.
 class ERegistryException : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

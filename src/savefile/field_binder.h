@@ -16,8 +16,7 @@ namespace mirut {
 class TQevFileDump;
 
 // What a window shows of the rows it binds, addressed by the row's place in its binder: a number
-// as the text of an edit field, a choice as the entry a list shows. Texts are in the core's
-// narrow encoding.
+// as the text of an edit field, a choice as the entry a list shows. Texts are UTF-8.
 class FieldView {
  public:
   virtual std::string Text(std::size_t row) const = 0;

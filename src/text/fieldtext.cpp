@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "platform/native_text.h"
 
 namespace mirut {
 
@@ -69,17 +68,17 @@ std::string IntToStr(std::int32_t value) { return std::to_string(value); }
 std::int32_t StrToInt(std::string_view text) {
   const std::string_view trimmed = TrimView(text);
   if (const auto value = Parse(trimmed)) return *value;
-  throw EConvertError("'" + std::string(trimmed) + platform::NativeText("' は整数ではありません"));
+  throw EConvertError("'" + std::string(trimmed) + "' は整数ではありません");
 }
 
 std::string RangeMessage(std::int32_t max) {
-  return platform::NativeText("値が無効です。有効値は（0～" + std::to_string(max) + "）です。");
+  return "値が無効です。有効値は（0～" + std::to_string(max) + "）です。";
 }
 
 RangeCheck CheckFieldRange(std::string_view text, std::int32_t max) {
   const std::int32_t value = StrToInt(text);
   if (value >= 0 && value <= max) return {};
-  return {false, RangeMessage(max), platform::NativeText("入力確認"), "0"};
+  return {false, RangeMessage(max), "入力確認", "0"};
 }
 
 }  // namespace mirut

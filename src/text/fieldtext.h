@@ -7,8 +7,8 @@
 
 namespace mirut {
 
-// The conversion error of a text that is not an integer; what() is the user's message, in the
-// system's narrow encoding (platform/native_text.h) like every string of the core.
+// The conversion error of a text that is not an integer; what() is the user's message, in UTF-8
+// like every string of the core.
 class EConvertError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -29,7 +29,7 @@ std::string IntToStr(std::int32_t value);
 // Throws EConvertError "'<trimmed text>' は整数ではありません" otherwise.
 std::int32_t StrToInt(std::string_view text);
 
-// What leaving a field tells the window to do; the texts are in the system's narrow encoding.
+// What leaving a field tells the window to do; the texts are UTF-8.
 struct RangeCheck {
   bool accepted = true;   // false: show the message box below, then set the field's text
   std::string message;    // "値が無効です。有効値は（0～<max>）です。"

@@ -11,7 +11,6 @@
 #include "components/pathsplit.h"
 #include "platform/file_access.h"
 #include "platform/folders.h"
-#include "platform/native_text.h"
 #include "support/image.h"
 #include "support/temp_dir.h"
 
@@ -20,7 +19,6 @@ using mirut::platform::CanonicalPath;
 using mirut::platform::FileStatus;
 using mirut::platform::WriteWholeFile;
 using mirut::platform::ListFolder;
-using mirut::platform::NativeText;
 using mirut::platform::PathSeparator;
 using mirut::test::PatternBytes;
 using mirut::test::ReadAll;
@@ -31,7 +29,6 @@ namespace {
 
 std::string Sep() { return std::string(1, PathSeparator()); }
 
-// Split as the system reads its paths: in code page 932 a second byte may be a backslash.
 std::string NameOf(const std::string& path) {
   const mirut::PathParts parts = mirut::SplitPath(path);
   return parts.name + parts.extension;
@@ -212,7 +209,7 @@ TEST(BackupHistory, AFolderThatNamesAnotherSaveIsNotShared) {
 
 TEST(BackupHistory, JapaneseNamesKeepTheirCharacters) {
   Fixture f;
-  const std::string name = NativeText("記録ソフィア.DAT");  // "ソ" ends in 0x5C in code page 932
+  const std::string name = "記録ソフィア.DAT";
   const std::string save = f.dir.File(name);
   WriteAll(save, "data");
   const std::string copy = f.history.Keep(save);
@@ -224,18 +221,48 @@ TEST(BackupHistory, JapaneseNamesKeepTheirCharacters) {
   EXPECT_EQ(FolderOf(FolderOf(copy)), f.root);
 }
 
+// The save's name in its folder's name is cut to 64 bytes, but never inside a character.
+TEST(BackupHistory, ALongNameIsCutBetweenCharactersInItsFolderName) {
+  std::string kanji21, emoji15, emoji16;
+  for (int i = 0; i < 21; ++i) kanji21 += "記";
+  for (int i = 0; i < 16; ++i) (i < 15 ? emoji15 : emoji16) += "\xF0\x9F\x98\x80";
+  emoji16 = emoji15 + emoji16;
+  const struct {
+    const char* what;
+    std::string name, kept;
+  } cases[] = {
+      {"a kanji across byte 64", kanji21 + "録.DAT", kanji21},
+      {"ASCII up to byte 64 after the kanji", kanji21 + "X録.DAT", kanji21 + "X"},
+      {"an emoji across byte 64", std::string(62, 'A') + "\xF0\x9F\x98\x80.DAT", std::string(62, 'A')},
+      {"emoji up to byte 64", emoji16 + ".DAT", emoji16},
+      {"emoji, then ASCII cut at byte 64", emoji15 + "X.DAT", emoji15 + "X.DA"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    const std::string save = f.dir.File(c.name);
+    WriteAll(save, "data");
+    const std::string copy = f.history.Keep(save);
+    ASSERT_FALSE(copy.empty()) << f.history.ErrMsg;
+    const std::string folderName = NameOf(FolderOf(copy));
+    EXPECT_EQ(folderName.substr(0, folderName.size() - 9), c.kept);
+    EXPECT_EQ(folderName[folderName.size() - 9], '-');
+    EXPECT_EQ(f.history.List(save).size(), 1u);
+  }
+}
+
 TEST(BackupHistory, NothingToCopyOrNowhereToPutItIsAMessage) {
   Fixture f;
   EXPECT_EQ(f.history.Keep(f.dir.File("MISSING.DAT")), "");
   EXPECT_EQ(f.history.ErrMsg,
-            NativeText("履歴に保存するファイル「") + f.dir.File("MISSING.DAT") + NativeText("」を読み込めません。"));
+            "履歴に保存するファイル「" + f.dir.File("MISSING.DAT") + "」を読み込めません。");
   EXPECT_TRUE(ListFolder(f.root).empty());
 
   WriteAll(f.save, "data");
   WriteAll(f.root, "a file where the history's folder should be");
   const std::string folder = f.history.FolderFor(f.save);
   EXPECT_EQ(f.history.Keep(f.save), "");
-  EXPECT_EQ(f.history.ErrMsg, NativeText("履歴フォルダ「") + folder + NativeText("」を作成できません。"));
+  EXPECT_EQ(f.history.ErrMsg, "履歴フォルダ「" + folder + "」を作成できません。");
 }
 
 TEST(BackupHistory, LivesInTheUsersDataFolder) {

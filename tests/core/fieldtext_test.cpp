@@ -8,14 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "components/qevfileio.h"
-#include "platform/native_text.h"
 #include "savefile/field_access.h"
 #include "text/fieldtext.h"
 #include "support/image.h"
 
 using mirut::EConvertError;
 using mirut::StrToInt;
-using mirut::platform::NativeText;
 
 namespace {
 
@@ -25,9 +23,9 @@ struct ParseCase {
   std::string shown = {};             // the text the error message quotes
 };
 
-// The message quotes the text as it was typed; the rest is in the system's encoding.
+// The message quotes the text as it was typed.
 std::string NotAnInteger(const std::string& trimmed) {
-  return "'" + trimmed + NativeText("' は整数ではありません");
+  return "'" + trimmed + "' は整数ではありません";
 }
 
 }  // namespace
@@ -64,9 +62,9 @@ TEST(FieldText, StrToIntAcceptsExactlyTheDecimalAndHexadecimalForms) {
       {"-0x1", std::nullopt, "-0x1"},
       {"0x-1", std::nullopt, "0x-1"},
       {"$ C", std::nullopt, "$ C"},
-      {NativeText("１２"), std::nullopt, NativeText("１２")},
+      {"１２", std::nullopt, "１２"},
       // the full-width blank is not below code 33
-      {NativeText("　12　"), std::nullopt, NativeText("　12　")},
+      {"　12　", std::nullopt, "　12　"},
       {"", std::nullopt, ""},
       {"   ", std::nullopt, ""},
       {std::string("\0\0", 2), std::nullopt, ""},
@@ -110,7 +108,7 @@ TEST(FieldText, TrimDropsCodesBelow33AtBothEndsOnly) {
   EXPECT_EQ(mirut::Trim(std::string("\x01 \t a \x1f b \r\n\x20", 14)), "a \x1f b");
   EXPECT_EQ(mirut::Trim("!x!"), "!x!");
   EXPECT_EQ(mirut::Trim("\x7f" "x"), "\x7f" "x");
-  EXPECT_EQ(mirut::Trim(NativeText("　日付　")), NativeText("　日付　"));
+  EXPECT_EQ(mirut::Trim("　日付　"), "　日付　");
   EXPECT_EQ(mirut::Trim(" \n "), "");
 }
 
@@ -131,8 +129,8 @@ TEST(FieldText, RangeCheckRejectsValuesOutsideZeroToMaxWithTheFieldsMessage) {
     for (const std::string& text : std::vector<std::string>{std::to_string(max + 1), "-1", "$FFFFFFFF"}) {
       const auto check = mirut::CheckFieldRange(text, max);
       EXPECT_FALSE(check.accepted) << text;
-      EXPECT_EQ(check.message, NativeText(message));
-      EXPECT_EQ(check.caption, NativeText("入力確認"));
+      EXPECT_EQ(check.message, message);
+      EXPECT_EQ(check.caption, "入力確認");
       EXPECT_EQ(check.fieldText, "0");
     }
   }

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/native_text.h"
 #include "support/image.h"
 #include "support/messages.h"
 #include "support/temp_dir.h"
@@ -15,7 +14,6 @@
 using mirut::TQevBackUpFile;
 using mirut::test::kBackUpFailed;
 using mirut::test::kDeleteFailed;
-using mirut::platform::NativeText;
 using mirut::test::ReadAll;
 using mirut::test::TempDir;
 using mirut::test::WriteAll;
@@ -24,12 +22,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kNoOrgName = NativeText("バックアップ対象のファイル名が指定されていません。");
-const std::string kWildcard = NativeText("ファイル名にワイルドカードが含まれています。");
-const std::string kNoRestoreTarget = NativeText("復元先のファイル名が指定されていません。");
-const std::string kNoRestoreSource = NativeText("復元もとのファイル名が指定されていません。");
-const std::string kRestoreFailed = NativeText("復元処理でエラーが発生しました。");
-const std::string kNoDeleteName = NativeText("削除するファイル名が指定されていません。");
+const std::string kNoOrgName = "バックアップ対象のファイル名が指定されていません。";
+const std::string kWildcard = "ファイル名にワイルドカードが含まれています。";
+const std::string kNoRestoreTarget = "復元先のファイル名が指定されていません。";
+const std::string kNoRestoreSource = "復元もとのファイル名が指定されていません。";
+const std::string kRestoreFailed = "復元処理でエラーが発生しました。";
+const std::string kNoDeleteName = "削除するファイル名が指定されていません。";
 
 // Any message a test finds still in place shows that the operation left ErrMsg alone.
 const std::string kEarlier = "earlier message";

@@ -54,8 +54,8 @@ class IsolatedHome {
 std::string ReadAll(const std::string& path);
 void WriteAll(const std::string& path, const std::string& bytes);
 
-// The names of what a folder holds, "." and ".." left out; none when it cannot be listed. On
-// Windows in the system's code page, as the code under test names its files.
+// The names of what a folder holds, "." and ".." left out, in UTF-8; none when it cannot be
+// listed. On Windows these helpers take paths of any length.
 std::set<std::string> Names(const std::string& dir);
 
 }  // namespace mirut::test

@@ -7,19 +7,22 @@
 #include <string>
 #include <utility>
 
+#include "support/win32_text.h"
+
 namespace mirut::test {
 
 // The path of a helper program built beside the running test program.
 inline std::string HelperPath(const std::string& name) {
-  char self[MAX_PATH + 1] = {};
-  const DWORD n = ::GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string path(self, n);
+  wchar_t self[MAX_PATH + 1] = {};
+  const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const std::string path = FromUtf16(std::wstring_view(self, n));
   return path.substr(0, path.find_last_of("\\/") + 1) + name;
 }
 
 class ChildProcess {
  public:
-  // commandLine: the program's quoted path and its arguments.
+  // commandLine: the program's quoted path and its arguments, in UTF-8; the child gets them in
+  // UTF-16, whatever the system's code page can spell.
   explicit ChildProcess(std::string commandLine) : command_(std::move(commandLine)) {}
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -46,14 +49,14 @@ class ChildProcess {
     if (!::CreatePipe(&from_child_, &child_out, &inherit, 0)) return;
     ::SetHandleInformation(to_child_, HANDLE_FLAG_INHERIT, 0);
     ::SetHandleInformation(from_child_, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA si{};
+    STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = child_in;
     si.hStdOutput = child_out;
     si.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-    std::string cmd = command_;
-    if (!::CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+    std::wstring cmd = ToUtf16(command_);  // CreateProcessW may write into it
+    if (!::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
                           &pi_)) {
       pi_ = {};
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the Win32 file tests share: the code page they need, which file a name stands for, a
+// What the Win32 file tests share: the code page some need, which file a name stands for, a
 // second process that holds a file, a write as the editors make it, and a save with two names.
 #include <windows.h>
 
@@ -17,6 +17,7 @@
 #include "support/messages.h"
 #include "support/temp_dir.h"
 #include "support/win32_child.h"
+#include "support/win32_text.h"
 
 namespace mirut::test {
 
@@ -29,7 +30,7 @@ inline void ExpectCodePage932() {
 // The volume and index of the file path names: the same after an in-place write, new after a
 // replacement. nullopt when there is none.
 inline std::optional<std::pair<DWORD, ULONGLONG>> FileId(const std::string& path) {
-  HANDLE h = ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+  HANDLE h = ::CreateFileW(LongPath(path).c_str(), FILE_READ_ATTRIBUTES,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return std::nullopt;
@@ -77,7 +78,7 @@ struct LinkedSave {
   std::string backup = dir.File("MIRUT01.BAK");
   explicit LinkedSave(const std::string& old) {
     WriteAll(save, old);
-    EXPECT_TRUE(::CreateHardLinkA(link.c_str(), save.c_str(), nullptr));
+    EXPECT_TRUE(::CreateHardLinkW(ToUtf16(link).c_str(), ToUtf16(save).c_str(), nullptr));
   }
 };
 

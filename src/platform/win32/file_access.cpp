@@ -30,7 +30,7 @@ Handle Opened(HANDLE h) { return Handle(h, SaveFileIo().close); }
 // this one name and is no link: a second name would keep the old bytes, a link would become a
 // file of its own.
 bool MoveKeepsTheFile(const std::string& path, const BY_HANDLE_FILE_INFORMATION& info) {
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  const DWORD attributes = win32::AttributesOf(path);
   return info.nNumberOfLinks == 1 && attributes != INVALID_FILE_ATTRIBUTES &&
          !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
@@ -50,7 +50,7 @@ std::optional<FileStatus> ReplaceWhole(const std::string& path, Handle& save,
   basic.FileAttributes = win32::SettableAttributes(info.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
   if (!SaveFileIo().setInfo(temp.get(), FileBasicInfo, &basic, sizeof basic)) {
     temp.Close();
-    ::DeleteFileA(tempName.c_str());
+    win32::DeletePath(tempName);
     return std::nullopt;
   }
   bool ok = win32::WriteAllTo(temp.get(), data, size) && SaveFileIo().flush(temp.get());
@@ -59,9 +59,9 @@ std::optional<FileStatus> ReplaceWhole(const std::string& path, Handle& save,
   // No open file can be replaced, so the save's handle goes before the move. In that moment
   // another program may open the save: the move then fails and the save keeps its content.
   save.Close();
-  if (!ok || !::MoveFileExA(tempName.c_str(), path.c_str(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    ::DeleteFileA(tempName.c_str());
+  if (!ok ||
+      !win32::MovePath(tempName, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    win32::DeletePath(tempName);
     return FileStatus::kWriteError;
   }
   return FileStatus::kOk;
@@ -80,8 +80,8 @@ bool KeepOldBytes(HANDLE save, const std::string& keep) {
   if (!temp.valid()) return false;
   bool ok = win32::WriteAllTo(temp.get(), old.data(), old.size()) && SaveFileIo().flush(temp.get());
   ok = temp.Close() && ok;
-  ok = ok && ::MoveFileExA(tempName.c_str(), keep.c_str(), MOVEFILE_WRITE_THROUGH);
-  if (!ok) ::DeleteFileA(tempName.c_str());
+  ok = ok && win32::MovePath(tempName, keep, MOVEFILE_WRITE_THROUGH);
+  if (!ok) win32::DeletePath(tempName);
   return ok;
 }
 
@@ -89,8 +89,8 @@ bool KeepOldBytes(HANDLE save, const std::string& keep) {
 // nobody may write it.
 bool HoldsExactly(const std::string& copy, const BY_HANDLE_FILE_INFORMATION& save,
                   const std::vector<unsigned char>& bytes) {
-  Handle file(::CreateFileA(copy.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle file(win32::OpenPath(copy, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL));
   BY_HANDLE_FILE_INFORMATION info{};
   if (!file.valid() || ::GetFileType(file.get()) != FILE_TYPE_DISK ||
       !::GetFileInformationByHandle(file.get(), &info) || win32::SameFile(info, save) ||
@@ -132,7 +132,7 @@ FileStatus WriteNew(const std::string& path, Handle& save, const unsigned char* 
   bool ok = win32::OverwriteInPlace(save.get(), {}, data, size);
   ok = save.Close() && ok;
   if (ok) return FileStatus::kOk;
-  ::DeleteFileA(path.c_str());
+  win32::DeletePath(path);
   return FileStatus::kWriteError;
 }
 
@@ -141,8 +141,7 @@ FileStatus WriteNew(const std::string& path, Handle& save, const unsigned char* 
 FileStatus ReadWholeFile(const std::string& path, std::vector<unsigned char>& out) {
   // Without sharing: the open fails while any other program has the file open, and nobody
   // changes it while it is read. A folder does not open this way.
-  Handle file(Opened(::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr)));
+  Handle file(Opened(win32::OpenPath(path, GENERIC_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL)));
   if (!file.valid()) return FileStatus::kCannotOpen;
   // A device or a pipe is no save, and reading one could wait for ever.
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) return FileStatus::kCannotOpen;
@@ -161,15 +160,15 @@ FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, st
                           const std::vector<std::string>& copiesOfOld, const std::string& keepOldAt) {
   // Opened, not emptied, and without sharing: this fails for a read-only file and while another
   // program holds the file, before anything has been changed.
-  Handle save(Opened(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
+  Handle save(Opened(win32::OpenPath(path, GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL)));
   if (!save.valid()) return FileStatus::kCannotCreate;
   const bool created = ::GetLastError() != ERROR_ALREADY_EXISTS;
   BY_HANDLE_FILE_INFORMATION info{};
   if (::GetFileType(save.get()) != FILE_TYPE_DISK ||
       !::GetFileInformationByHandle(save.get(), &info)) {
     save.Close();  // a device or a pipe: not a byte goes to it
-    if (created) ::DeleteFileA(path.c_str());
+    if (created) win32::DeletePath(path);
     return FileStatus::kCannotCreate;
   }
 

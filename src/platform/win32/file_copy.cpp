@@ -51,7 +51,7 @@ bool CopyContent(HANDLE from, HANDLE to) {
 class WritableWhileReplaced {
  public:
   explicit WritableWhileReplaced(const std::string& path) : path_(path) {
-    attributes_ = ::GetFileAttributesA(path.c_str());
+    attributes_ = win32::AttributesOf(path);
     lifted_ = attributes_ != INVALID_FILE_ATTRIBUTES &&
               (attributes_ & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) ==
                   FILE_ATTRIBUTE_READONLY &&
@@ -79,13 +79,12 @@ bool CopyThroughTemp(HANDLE in, const BY_HANDLE_FILE_INFORMATION& from, Handle& 
   ok = temp.Close() && ok;
   if (ok) {
     WritableWhileReplaced writable(target);
-    ok = ::MoveFileExA(tempName.c_str(), target.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    ok = win32::MovePath(tempName, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (ok) writable.Replaced();
   }
   if (!ok) {
     const DWORD failure = ::GetLastError();
-    ::DeleteFileA(tempName.c_str());
+    win32::DeletePath(tempName);
     ::SetLastError(failure);
   }
   return ok;
@@ -99,8 +98,8 @@ bool CopyInPlace(HANDLE in, const BY_HANDLE_FILE_INFORMATION& from, const std::s
   bool noMemory = false;
   if (!win32::ReadAllFrom(in, bytes, noMemory)) return false;
   WritableWhileReplaced writable(target);
-  Handle out(Opened(::CreateFileA(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
+  Handle out(Opened(win32::OpenPath(target, GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL)));
   if (!out.valid()) return false;
   const bool created = ::GetLastError() != ERROR_ALREADY_EXISTS;
   BY_HANDLE_FILE_INFORMATION info{};
@@ -114,7 +113,7 @@ bool CopyInPlace(HANDLE in, const BY_HANDLE_FILE_INFORMATION& from, const std::s
   if (ok) {
     writable.Replaced();
   } else if (created) {
-    ::DeleteFileA(target.c_str());
+    win32::DeletePath(target);
   }
   return ok;
 }
@@ -123,8 +122,8 @@ bool CopyInPlace(HANDLE in, const BY_HANDLE_FILE_INFORMATION& from, const std::s
 
 bool CopyFileReplacing(const std::string& source, const std::string& target) {
   // The source may be read by others meanwhile, but not written.
-  Handle in(Opened(::CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)));
+  Handle in(Opened(win32::OpenPath(source, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
+                                   FILE_FLAG_SEQUENTIAL_SCAN)));
   BY_HANDLE_FILE_INFORMATION from{};
   if (!in.valid() || ::GetFileType(in.get()) != FILE_TYPE_DISK ||
       !::GetFileInformationByHandle(in.get(), &from)) {
@@ -143,7 +142,7 @@ bool CopyFileReplacing(const std::string& source, const std::string& target) {
   if (!folder) return false;
   win32::RemoveStaleTemps(*folder);
 
-  const DWORD attributes = ::GetFileAttributesA(target.c_str());
+  const DWORD attributes = win32::AttributesOf(target);
   const bool oneName = !to || (to->nNumberOfLinks == 1 && attributes != INVALID_FILE_ATTRIBUTES &&
                                !(attributes & FILE_ATTRIBUTE_REPARSE_POINT));
   std::string tempName;
@@ -158,7 +157,7 @@ bool CopyFileReplacing(const std::string& source, const std::string& target) {
 }
 
 bool RemoveFile(const std::string& path) {
-  if (::DeleteFileA(path.c_str())) return true;
+  if (win32::DeletePath(path)) return true;
   const DWORD error = ::GetLastError();
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }

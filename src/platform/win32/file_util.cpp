@@ -1,9 +1,10 @@
 #include "platform/win32/file_util.h"
 
-#include <cstring>
+#include <cwchar>
 
 #include "platform/file_buffer.h"
 #include "platform/win32/file_io_hooks.h"
+#include "platform/win32/wide_text.h"
 
 namespace mirut::platform::win32 {
 
@@ -58,12 +59,71 @@ bool WriteZeros(HANDLE file, std::uint64_t count) {
   return true;
 }
 
+// path as the W functions take it; nullopt, with the system's error for such a name set, when
+// it is refused.
+std::optional<std::wstring> SystemPath(const std::string& path) {
+  std::optional<std::wstring> wide = ToWide(path);
+  if (!wide) {
+    ::SetLastError(ERROR_INVALID_NAME);
+  } else if (wide->size() > MAX_PATH - 1) {
+    ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    wide.reset();
+  }
+  return wide;
+}
+
 }  // namespace
+
+HANDLE OpenPath(const std::string& path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+  const std::optional<std::wstring> wide = SystemPath(path);
+  if (!wide) return INVALID_HANDLE_VALUE;
+  return ::CreateFileW(wide->c_str(), access, share, nullptr, disposition, flags, nullptr);
+}
+
+DWORD AttributesOf(const std::string& path) {
+  const std::optional<std::wstring> wide = SystemPath(path);
+  return wide ? ::GetFileAttributesW(wide->c_str()) : INVALID_FILE_ATTRIBUTES;
+}
+
+bool DeletePath(const std::string& path) {
+  const std::optional<std::wstring> wide = SystemPath(path);
+  return wide && ::DeleteFileW(wide->c_str()) != FALSE;
+}
+
+bool MovePath(const std::string& from, const std::string& to, DWORD flags) {
+  const std::optional<std::wstring> source = SystemPath(from);
+  if (!source) return false;
+  const std::optional<std::wstring> target = SystemPath(to);
+  return target && ::MoveFileExW(source->c_str(), target->c_str(), flags) != FALSE;
+}
+
+bool CreateFolder(const std::string& path) {
+  const std::optional<std::wstring> wide = SystemPath(path);
+  return wide && ::CreateDirectoryW(wide->c_str(), nullptr) != FALSE;
+}
+
+std::optional<FullName> FullNameOf(const std::string& path) {
+  // The system finds the last component itself.
+  const std::optional<std::wstring> wide = SystemPath(path);
+  if (!wide) return std::nullopt;
+  const DWORD needed = ::GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return std::nullopt;
+  std::vector<wchar_t> full(needed + 1, L'\0');
+  wchar_t* name = nullptr;
+  const DWORD n =
+      ::GetFullPathNameW(wide->c_str(), static_cast<DWORD>(full.size()), full.data(), &name);
+  if (n == 0 || n >= full.size() || name == nullptr || *name == L'\0') return std::nullopt;
+  const auto folderUnits = static_cast<std::size_t>(name - full.data());
+  std::optional<std::string> folder = ToUtf8(std::wstring_view(full.data(), folderUnits));
+  std::optional<std::string> last = ToUtf8(std::wstring_view(name, n - folderUnits));
+  if (!folder || !last) return std::nullopt;
+  return FullName{std::move(*folder), std::move(*last)};
+}
 
 std::optional<BY_HANDLE_FILE_INFORMATION> FileInfo(const std::string& path) {
   // Attribute access alone takes no part in sharing; backup semantics let folders open too.
-  Handle file(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  Handle file(OpenPath(path, FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS));
   if (!file.valid() || ::GetFileType(file.get()) != FILE_TYPE_DISK) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
@@ -71,8 +131,8 @@ std::optional<BY_HANDLE_FILE_INFORMATION> FileInfo(const std::string& path) {
 }
 
 Kind KindOf(const std::string& path) {
-  Handle file(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  Handle file(OpenPath(path, FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS));
   if (!file.valid()) {
     const DWORD error = ::GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Kind::kMissing
@@ -90,15 +150,9 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMAT
 }
 
 std::optional<std::string> FolderOf(const std::string& path) {
-  // The system finds the last component itself, double-byte characters of the code page and all.
-  const DWORD needed = ::GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return std::nullopt;
-  std::vector<char> full(needed + 1, '\0');
-  char* name = nullptr;
-  const DWORD n =
-      ::GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), &name);
-  if (n == 0 || n >= full.size() || name == nullptr || *name == '\0') return std::nullopt;
-  return std::string(full.data(), static_cast<std::size_t>(name - full.data()));
+  std::optional<FullName> full = FullNameOf(path);
+  if (!full) return std::nullopt;
+  return std::move(full->folder);
 }
 
 DWORD SettableAttributes(DWORD attributes) {
@@ -112,17 +166,14 @@ DWORD SettableAttributes(DWORD attributes) {
 bool SetSettableAttributes(const std::string& path, DWORD attributes) {
   attributes = SettableAttributes(attributes);
   if (attributes == 0) attributes = FILE_ATTRIBUTE_NORMAL;
-  return ::SetFileAttributesA(path.c_str(), attributes) != FALSE;
+  const std::optional<std::wstring> wide = SystemPath(path);
+  return wide && ::SetFileAttributesW(wide->c_str(), attributes) != FALSE;
 }
 
 std::optional<std::size_t> SystemLength(const std::string& path) {
-  if (path.empty()) return 0;
-  if (path.size() > 0x7FFFFFFF) return std::nullopt;
-  const UINT codePage = ::AreFileApisANSI() ? CP_ACP : CP_OEMCP;
-  const int units = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, path.data(),
-                                          static_cast<int>(path.size()), nullptr, 0);
-  if (units <= 0) return std::nullopt;
-  return static_cast<std::size_t>(units);
+  const std::optional<std::wstring> wide = ToWide(path);
+  if (!wide) return std::nullopt;
+  return wide->size();
 }
 
 bool FitsPathLimit(const std::string& path) {
@@ -143,20 +194,19 @@ bool IsOwnTempName(std::string_view name) {
 HANDLE CreateOwnTemp(const std::string& folder, std::string& name) {
   for (int attempt = 0; attempt < 64; ++attempt) {
     // The name is made here and checked whole: the system's own temp names come back cut to
-    // fit a buffer of MAX_PATH bytes, and a cut name may be any other file.
+    // fit a buffer of MAX_PATH, and a cut name may be any other file.
     name = folder + TempName(NextUnique());
     if (!FitsPathLimit(name)) break;
     // Held without sharing for as long as it is in use: another start's clean-up then leaves
     // it alone, and nobody reads it half written.
-    const HANDLE h = ::CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h = OpenPath(name, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
     if (h != INVALID_HANDLE_VALUE) return h;
     const DWORD error = ::GetLastError();
     // Taken (a folder of that name, or a file being deleted, answers access denied): the
     // next name. Anything else is the folder refusing new files.
     const bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
                        (error == ERROR_ACCESS_DENIED &&
-                        ::GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES);
+                        AttributesOf(name) != INVALID_FILE_ATTRIBUTES);
     if (!taken) break;
   }
   name.clear();
@@ -165,18 +215,20 @@ HANDLE CreateOwnTemp(const std::string& folder, std::string& name) {
 
 void RemoveStaleTemps(const std::string& folder) {
   const std::string pattern = folder + std::string(kTempPrefix) + "*" + std::string(kTempSuffix);
-  if (!FitsPathLimit(pattern)) return;  // no name of the program's fits there either
-  WIN32_FIND_DATAA entry;
-  const HANDLE find = ::FindFirstFileA(pattern.c_str(), &entry);
+  const std::optional<std::wstring> wide = SystemPath(pattern);
+  if (!wide) return;  // no name of the program's fits there either
+  WIN32_FIND_DATAW entry;
+  const HANDLE find = ::FindFirstFileW(wide->c_str(), &entry);
   if (find == INVALID_HANDLE_VALUE) return;
   do {
     if (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
     // The pattern also matches other names (and short names); only the exact form is ours.
-    const std::string_view name(entry.cFileName, ::strnlen(entry.cFileName, sizeof entry.cFileName));
-    if (!IsOwnTempName(name)) continue;
+    const std::wstring_view units(entry.cFileName, ::wcsnlen(entry.cFileName, MAX_PATH));
+    const std::optional<std::string> name = ToUtf8(units);
+    if (!name || !IsOwnTempName(*name)) continue;
     // One in use is held without sharing, and then the deletion fails and leaves it.
-    ::DeleteFileA((folder + std::string(name)).c_str());
-  } while (::FindNextFileA(find, &entry));
+    DeletePath(folder + *name);
+  } while (::FindNextFileW(find, &entry));
   ::FindClose(find);
 }
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-// Win32-only helpers of the file services: handles that close themselves, which file a name
-// stands for, the folder a file lies in, the names the A functions take whole, the program's
-// temporary files, and writes that keep a file what it is.
+// Win32-only helpers of the file services: handles that close themselves, the file functions
+// taking the core's UTF-8 paths, which file a name stands for, the folder a file lies in, the
+// path limit, the program's temporary files, and writes that keep a file what it is.
 namespace mirut::platform::win32 {
 
 // Closes on every early return; the one close whose result matters is made by Close().
@@ -39,6 +39,25 @@ class Handle {
   Closer close_;
 };
 
+// The W functions of the file services, for UTF-8 paths. A path that is not valid UTF-8, or
+// longer than the path limit (FitsPathLimit), reaches no file function: the call fails as the
+// system fails a name it refuses, with ERROR_INVALID_NAME or ERROR_FILENAME_EXCED_RANGE as the
+// last error. So a long name behaves alike under every system, whether or not it would take it.
+HANDLE OpenPath(const std::string& path, DWORD access, DWORD share, DWORD disposition, DWORD flags);
+DWORD AttributesOf(const std::string& path);  // INVALID_FILE_ATTRIBUTES when refused
+bool DeletePath(const std::string& path);
+bool MovePath(const std::string& from, const std::string& to, DWORD flags);
+bool CreateFolder(const std::string& path);
+
+// The full path of path, taken apart where the system finds its last component: folder ends in
+// its separator, name is not empty. nullopt when path names no file in a folder (it ends in a
+// separator, or cannot be made absolute).
+struct FullName {
+  std::string folder;
+  std::string name;
+};
+std::optional<FullName> FullNameOf(const std::string& path);
+
 // What the file system knows of the file or folder path, looked at without reading it, so that
 // it works also while another program holds the file without sharing. nullopt when there is no
 // such file, and for devices and pipes.
@@ -56,17 +75,16 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMAT
 // names no file in a folder (it ends in a separator, or cannot be made absolute).
 std::optional<std::string> FolderOf(const std::string& path);
 
-// SetFileAttributesA with the attributes that may be set, FILE_ATTRIBUTE_NORMAL for none.
+// SetFileAttributesW with the attributes that may be set, FILE_ATTRIBUTE_NORMAL for none.
 bool SetSettableAttributes(const std::string& path, DWORD attributes);
 // The attributes of those that may be set; 0 for none.
 DWORD SettableAttributes(DWORD attributes);
 
-// The characters the system counts in path when an A function takes it: the function converts
-// it from the code page of the file APIs first, and the limit applies to what comes out.
-// nullopt when it does not convert.
+// The characters the system counts in path: its UTF-16 units (a character outside the BMP is
+// two). nullopt when it is not valid UTF-8.
 std::optional<std::size_t> SystemLength(const std::string& path);
-// True when path is short enough for the A functions to take it whole (MAX_PATH - 1
-// characters, counted as above).
+// True when path is short enough for the file functions to take it whole: MAX_PATH - 1
+// characters, counted as above, the most that a name without the "\\?\" prefix may have.
 bool FitsPathLimit(const std::string& path);
 
 // The program's temporary files: "~mirut_e-" and eight upper-case hexadecimal digits, ".tmp".

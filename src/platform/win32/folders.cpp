@@ -3,44 +3,17 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "platform/codepage.h"
 #include "platform/win32/file_util.h"
+#include "platform/win32/wide_text.h"
 
-// The core's paths are in the code page of the file APIs. Where the system hands out names in
-// UTF-16 they are converted here, checked whole: a name the code page cannot spell is left out
-// rather than passed on with "?" in it, since no A function could open it.
+// The core's paths are UTF-8; what the system hands out in UTF-16 is converted here, checked
+// whole: a name that no UTF-8 can spell is left out rather than passed on altered, since nothing
+// could open it by that name.
 namespace mirut::platform {
 namespace {
 
-UINT FileApiCodePage() { return ::AreFileApisANSI() ? CP_ACP : CP_OEMCP; }
-
-std::wstring Wide(const std::string& text) {
-  if (text.empty() || text.size() > 0x7FFFFFFF) return {};
-  const int length = static_cast<int>(text.size());
-  const int units = ::MultiByteToWideChar(FileApiCodePage(), MB_ERR_INVALID_CHARS, text.data(),
-                                          length, nullptr, 0);
-  if (units <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  ::MultiByteToWideChar(FileApiCodePage(), MB_ERR_INVALID_CHARS, text.data(), length, wide.data(),
-                        units);
-  return wide;
-}
-
-std::optional<std::string> Narrow(const wchar_t* wide, std::size_t units) {
-  if (units == 0) return std::string();
-  if (units > 0x7FFFFFFF) return std::nullopt;
-  const int n = static_cast<int>(units);
-  BOOL lossy = FALSE;
-  const int bytes = ::WideCharToMultiByte(FileApiCodePage(), WC_NO_BEST_FIT_CHARS, wide, n, nullptr,
-                                          0, nullptr, &lossy);
-  if (bytes <= 0 || lossy) return std::nullopt;
-  std::string text(static_cast<std::size_t>(bytes), '\0');
-  ::WideCharToMultiByte(FileApiCodePage(), WC_NO_BEST_FIT_CHARS, wide, n, text.data(), bytes,
-                        nullptr, nullptr);
-  return text;
-}
-
-std::optional<std::string> Narrow(const std::wstring& wide) { return Narrow(wide.data(), wide.size()); }
+using win32::ToUtf8;
+using win32::ToWide;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -51,17 +24,11 @@ bool IsAbsolute(const std::string& path) {
   return path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
 }
 
-// path without the separators it ends in, read character by character: the trail byte of a
-// double-byte character may be '\' (ソ is 83 5C).
+// path without the separators it ends in. No byte of a UTF-8 sequence but its first is below
+// 0x80, so a separator byte is always a separator and never part of a character.
 std::string WithoutTrailingSeparators(const std::string& path) {
-  std::size_t keep = 0;
-  for (std::size_t i = 0; i < path.size();) {
-    const bool pair = IsSystemLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size();
-    const std::size_t next = i + (pair ? 2 : 1);
-    if (pair || !IsSeparator(path[i])) keep = next;
-    i = next;
-  }
-  return path.substr(0, keep);
+  const std::size_t last = path.find_last_not_of("\\/");
+  return last == std::string::npos ? std::string() : path.substr(0, last + 1);
 }
 
 bool EndsWithSeparator(const std::string& path) {
@@ -69,7 +36,7 @@ bool EndsWithSeparator(const std::string& path) {
 }
 
 bool IsFolder(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  const DWORD attributes = win32::AttributesOf(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -81,14 +48,14 @@ std::optional<std::string> LocalAppData() {
     const DWORD n = ::GetEnvironmentVariableW(L"LOCALAPPDATA", value.data(), needed);
     if (n > 0 && n < needed) {
       value.resize(n);
-      if (std::optional<std::string> text = Narrow(value); text && IsAbsolute(*text)) return text;
+      if (std::optional<std::string> text = ToUtf8(value); text && IsAbsolute(*text)) return text;
     }
   }
   wchar_t folder[MAX_PATH] = {};
   if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder))) {
     return std::nullopt;
   }
-  return Narrow(folder, ::wcsnlen(folder, MAX_PATH));
+  return ToUtf8(std::wstring_view(folder, ::wcsnlen(folder, MAX_PATH)));
 }
 
 // Case as the file system sees it: without regard to it, by the same rule for every name.
@@ -142,24 +109,25 @@ bool MakeFolders(const std::string& dir) {
   }
   if (!MakeFolders(*parent)) return false;
   // The user's own data folder is private to the user already; a new folder inherits that.
-  ::CreateDirectoryA(folder.c_str(), nullptr);
+  win32::CreateFolder(folder);
   return IsFolder(folder);
 }
 
 std::vector<std::string> ListFolder(const std::string& dir) {
   std::vector<std::string> names;
   if (dir.empty()) return names;
-  const std::wstring pattern = Wide(EndsWithSeparator(dir) ? dir + "*" : dir + "\\*");
-  if (pattern.empty()) return names;
+  const std::string pattern = EndsWithSeparator(dir) ? dir + "*" : dir + "\\*";
+  const std::optional<std::wstring> wide = ToWide(pattern);
+  if (!wide || !win32::FitsPathLimit(pattern)) return names;
   WIN32_FIND_DATAW entry;
   const HANDLE find =
-      ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
+      ::FindFirstFileExW(wide->c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
   if (find == INVALID_HANDLE_VALUE) return names;
   do {
     const std::size_t units = ::wcsnlen(entry.cFileName, MAX_PATH);
     const std::wstring_view name(entry.cFileName, units);
     if (name == L"." || name == L"..") continue;
-    if (std::optional<std::string> text = Narrow(entry.cFileName, units)) names.push_back(*text);
+    if (std::optional<std::string> text = ToUtf8(name)) names.push_back(*text);
   } while (::FindNextFileW(find, &entry));
   ::FindClose(find);
   return names;
@@ -183,31 +151,27 @@ bool AreOneFile(const std::string& a, const std::string& b) {
 }
 
 std::optional<std::string> CanonicalPath(const std::string& path) {
-  win32::Handle file(::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  win32::Handle file(win32::OpenPath(path, FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS));
   if (!file.valid() || ::GetFileType(file.get()) != FILE_TYPE_DISK) return std::nullopt;
   const std::optional<std::wstring> final = FinalPath(file.get());
   if (!final) return std::nullopt;
   // Upper case, so that names differing only in case (which name one file) give one path.
-  return Narrow(UpperCase(*final));
+  return ToUtf8(UpperCase(*final));
 }
 
 std::optional<std::string> CanonicalName(const std::string& path) {
   if (std::optional<std::string> existing = CanonicalPath(path)) return existing;
   if (win32::KindOf(path) != win32::Kind::kMissing) return std::nullopt;
-  // The system finds the last component itself, double-byte characters of the code page and all.
-  const DWORD needed = ::GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return std::nullopt;
-  std::vector<char> full(needed + 1, '\0');
-  char* name = nullptr;
-  const DWORD n = ::GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), &name);
-  if (n == 0 || n >= full.size() || name == nullptr || *name == '\0') return std::nullopt;
-  std::string folder(full.data(), static_cast<std::size_t>(name - full.data()));
+  const std::optional<win32::FullName> full = win32::FullNameOf(path);
+  if (!full) return std::nullopt;
+  std::string folder = full->folder;
   // A root keeps its separator: "C:" alone is the drive's current folder.
   if (folder.size() > 3) folder = WithoutTrailingSeparators(folder);
   std::optional<std::string> canonical = CanonicalPath(folder);
-  const std::optional<std::string> upper = Narrow(UpperCase(Wide(name)));
+  const std::optional<std::wstring> name = ToWide(full->name);
+  const std::optional<std::string> upper = name ? ToUtf8(UpperCase(*name)) : std::nullopt;
   if (!canonical || !upper || upper->empty()) return std::nullopt;
   if (!EndsWithSeparator(*canonical)) *canonical += '\\';
   return *canonical + *upper;

@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/win32/wide_text.h"
+
 // The placement store is the real registry. Nothing is cached: every call goes to the registry.
 //
 // A key lives under HKEY_LOCAL_MACHINE as designed. Under UAC an ordinary user (and an
@@ -35,17 +37,19 @@ Root& CurrentRoot() {
 HKEY Open(const Place& place, const std::string& key) {
   HKEY h = nullptr;
   if (!place.hive) return nullptr;
-  const std::string path = place.prefix + key;
-  if (::RegOpenKeyExA(place.hive, path.c_str(), 0, KEY_ALL_ACCESS, &h) != ERROR_SUCCESS) return nullptr;
+  const std::optional<std::wstring> path = win32::ToWide(place.prefix + key);
+  if (!path || ::RegOpenKeyExW(place.hive, path->c_str(), 0, KEY_ALL_ACCESS, &h) != ERROR_SUCCESS) {
+    return nullptr;
+  }
   return h;
 }
 
 HKEY Create(const Place& place, const std::string& key) {
   HKEY h = nullptr;
   if (!place.hive) return nullptr;
-  const std::string path = place.prefix + key;
-  if (::RegCreateKeyExA(place.hive, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                        nullptr, &h, nullptr) != ERROR_SUCCESS) {
+  const std::optional<std::wstring> path = win32::ToWide(place.prefix + key);
+  if (!path || ::RegCreateKeyExW(place.hive, path->c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                 KEY_ALL_ACCESS, nullptr, &h, nullptr) != ERROR_SUCCESS) {
     return nullptr;
   }
   return h;
@@ -92,21 +96,23 @@ void Registry::CloseKey() {
 }
 
 std::optional<std::int32_t> Registry::ReadInteger(const std::string& name) {
-  if (!impl_->key) return std::nullopt;
+  const std::optional<std::wstring> value = win32::ToWide(name);
+  if (!impl_->key || !value) return std::nullopt;
   DWORD type = REG_NONE;
   DWORD data = 0;
   DWORD size = sizeof data;
   // The registry hands back whatever is stored; only the type tells a number from text.
-  const LONG rc = ::RegQueryValueExA(impl_->key, name.c_str(), nullptr, &type,
+  const LONG rc = ::RegQueryValueExW(impl_->key, value->c_str(), nullptr, &type,
                                      reinterpret_cast<BYTE*>(&data), &size);
   if (rc != ERROR_SUCCESS || type != REG_DWORD || size != sizeof data) return std::nullopt;
   return static_cast<std::int32_t>(data);
 }
 
 bool Registry::WriteInteger(const std::string& name, std::int32_t value) {
-  if (!impl_->key) return false;
+  const std::optional<std::wstring> valueName = win32::ToWide(name);
+  if (!impl_->key || !valueName) return false;
   const DWORD data = static_cast<DWORD>(value);
-  return ::RegSetValueExA(impl_->key, name.c_str(), 0, REG_DWORD,
+  return ::RegSetValueExW(impl_->key, valueName->c_str(), 0, REG_DWORD,
                           reinterpret_cast<const BYTE*>(&data), sizeof data) == ERROR_SUCCESS;
 }
 

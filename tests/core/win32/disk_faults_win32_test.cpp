@@ -96,11 +96,11 @@ class SmallDiskFolder {
  public:
   explicit SmallDiskFolder(const std::string& disk)
       : path_(disk + "\\case-" + std::to_string(::GetCurrentProcessId())) {
-    ::CreateDirectoryA(path_.c_str(), nullptr);
+    ::CreateDirectoryW(ToUtf16(path_).c_str(), nullptr);
   }
   ~SmallDiskFolder() {
-    for (const std::string& name : Names(path_)) ::DeleteFileA(File(name).c_str());
-    ::RemoveDirectoryA(path_.c_str());
+    for (const std::string& name : Names(path_)) ::DeleteFileW(ToUtf16(File(name)).c_str());
+    ::RemoveDirectoryW(ToUtf16(path_).c_str());
   }
   SmallDiskFolder(const SmallDiskFolder&) = delete;
   SmallDiskFolder& operator=(const SmallDiskFolder&) = delete;
@@ -113,7 +113,7 @@ class SmallDiskFolder {
 
 // Takes up every byte left on the disk that holds path.
 void FillDisk(const std::string& path) {
-  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  HANDLE h = ::CreateFileW(ToUtf16(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   const std::string block(64 * 1024, 'f');
@@ -222,7 +222,7 @@ TEST(DiskFullWin32, OnAFullDiskTheSaveAndItsBackUpStayAsTheyWere) {
   WriteAll(moved, old);
   WriteAll(dir.File("MIRUT01.BAK"), "an older backup");
   WriteAll(linked, old);
-  ASSERT_TRUE(::CreateHardLinkA(dir.File("LINK.DAT").c_str(), linked.c_str(), nullptr));
+  ASSERT_TRUE(::CreateHardLinkW(ToUtf16(dir.File("LINK.DAT")).c_str(), ToUtf16(linked).c_str(), nullptr));
   WriteAll(dir.File("MIRUT02.BAK"), old);
   FillDisk(dir.File("filler"));
   const std::set<std::string> names = Names(dir.path());

@@ -105,7 +105,7 @@ TEST(InPlaceWin32, TempFileThatCannotTakeTheSavesAttributesGivesWayToTheInPlaceW
   const std::string save = dir.File("MIRUT01.DAT");
   const std::string old = PatternBytes(9642);
   WriteAll(save, old);
-  ASSERT_TRUE(::SetFileAttributesA(save.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(::SetFileAttributesW(ToUtf16(save).c_str(), FILE_ATTRIBUTE_HIDDEN));
   const auto before = FileId(save);
   const Restore hooks(mirut::platform::win32::SaveFileIo());
   mirut::platform::win32::SaveFileIo().setInfo = SetInfoFails;
@@ -118,6 +118,6 @@ TEST(InPlaceWin32, TempFileThatCannotTakeTheSavesAttributesGivesWayToTheInPlaceW
   EXPECT_EQ(ReadAll(save), "new");
   EXPECT_TRUE(ReadAll(bk.BackUpFileName) == old);
   EXPECT_EQ(FileId(save), before);
-  EXPECT_TRUE(::GetFileAttributesA(save.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_TRUE(::GetFileAttributesW(ToUtf16(save).c_str()) & FILE_ATTRIBUTE_HIDDEN);
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"MIRUT01.BAK", "MIRUT01.DAT"}));
 }

@@ -1,6 +1,7 @@
-// Folders deep enough on Windows that a path nears or passes MAX_PATH, in bytes of code page 932
-// (up to two a character) or in characters: temp names stay whole and inside the save's folder,
-// and where none fits, the save is written in place under its copy.
+// Folders deep enough on Windows that a path nears or passes MAX_PATH, counted in UTF-16 units
+// (a character outside the BMP is two), not in bytes: temp names stay whole and inside the
+// save's folder, where none fits the save is written in place under its copy, and a save whose
+// path passes the limit is refused whole, nothing beside it touched.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "support/messages.h"
 #include "support/temp_dir.h"
 #include "support/win32_files.h"
+#include "support/win32_text.h"
 
 using namespace mirut::test;
 using mirut::TQevBackUpFile;
@@ -23,90 +25,103 @@ using mirut::platform::FileStatus;
 
 namespace {
 
-// Double-byte characters of code page 932, several with '\' as their trail byte: ソ表能ア.
-std::string Cp932Text(std::size_t bytes) {
-  static const char kChars[] = "\x83\x5C\x95\x5C\x94\x5C\x83\x41";
-  std::string text(bytes % 2, 'x');
-  for (std::size_t i = 0; text.size() < bytes; i = (i + 2) % 8) text.append(kChars + i, 2);
+std::size_t Units(const std::string& text) { return ToUtf16(text).size(); }
+
+// Japanese of the given number of characters, one UTF-16 unit and three UTF-8 bytes each: ソ表能ア,
+// whose code page 932 bytes end in '\' for the first three.
+std::string JapaneseText(std::size_t chars) {
+  static const char* const kChars[] = {"\xE3\x82\xBD", "\xE8\xA1\xA8", "\xE8\x83\xBD", "\xE3\x82\xA2"};
+  std::string text;
+  for (std::size_t i = 0; i < chars; ++i) text += kChars[i % 4];
   return text;
 }
 
-// The longest start of text of at most limit bytes that ends between two characters: what a
-// file name API hands back when it cuts a name to fit a buffer of limit bytes.
-std::string CutToBytes(const std::string& text, std::size_t limit) {
-  std::size_t end = 0;
-  while (end < text.size()) {
-    const std::size_t next = end + (::IsDBCSLeadByte(static_cast<BYTE>(text[end])) ? 2 : 1);
-    if (next > limit) break;
-    end = next;
-  }
-  return text.substr(0, end);
+// Text of the given number of UTF-16 units, in characters outside the BMP (two units and four
+// bytes each: 😀😁), an ASCII one first where the number is odd.
+std::string AstralText(std::size_t units) {
+  static const char* const kChars[] = {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x81"};
+  std::string text(units % 2, 'x');
+  for (std::size_t i = 0; i < units / 2; ++i) text += kChars[i % 2];
+  return text;
 }
 
-// A folder whose full path has exactly the given number of bytes, inside a folder of its own, and
-// the unrelated file that a temp name cut to MAX_PATH bytes would have named, if that lands on a
+// The first limit units of text (of characters in the BMP): what a W function hands back when it
+// cuts a name to fit a buffer of MAX_PATH units.
+std::string CutToUnits(const std::string& text, std::size_t limit) {
+  return FromUtf16(ToUtf16(text).substr(0, limit));
+}
+
+enum class Script { kAscii, kJapanese, kAstral };
+
+// Makes the folders below folder, one after the other, until its full path has units UTF-16
+// units: pieces of up to 80 units, short enough for any file system underneath. In kJapanese the
+// last piece is 70 Japanese characters, in kAstral every piece is outside the BMP.
+std::string Deepen(std::string folder, std::size_t units, Script script) {
+  constexpr std::size_t kJapanese = 70;
+  const std::size_t before = script == Script::kJapanese ? units - kJapanese - 1 : units;
+  while (Units(folder) < before) {
+    const std::size_t left = before - Units(folder) - 1;
+    std::size_t piece = std::min<std::size_t>(left, 80);
+    if (left - piece == 1) --piece;  // no piece of nothing after this one
+    folder += "\\" + (script == Script::kAstral ? AstralText(piece) : std::string(piece, 'd'));
+    EXPECT_TRUE(::CreateDirectoryW(LongPath(folder).c_str(), nullptr)) << folder;
+  }
+  if (script == Script::kJapanese) {
+    folder += "\\" + JapaneseText(kJapanese);
+    EXPECT_TRUE(::CreateDirectoryW(LongPath(folder).c_str(), nullptr)) << folder;
+  }
+  EXPECT_EQ(Units(folder), units);
+  return folder;
+}
+
+// A folder whose full path has exactly the given number of units, its last piece Japanese, and
+// the unrelated file that a temp name cut to MAX_PATH units would have named, if that lands on a
 // name a file can have.
 struct DeepFolder {
   std::string parent, folder, cutName;
 
-  DeepFolder(const TempDir& tmp, std::size_t bytes) {
-    parent = tmp.File(Cp932Text(80));
-    folder = parent + "\\" + Cp932Text(bytes - parent.size() - 1);
-    EXPECT_TRUE(::CreateDirectoryA(parent.c_str(), nullptr));
-    EXPECT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
-    EXPECT_EQ(folder.size(), bytes);
+  DeepFolder(const TempDir& tmp, std::size_t units) {
+    folder = Deepen(tmp.path(), units, Script::kJapanese);
+    parent = folder.substr(0, folder.rfind('\\'));
     // What is known of a temp name before its unique part: the folder and "\mir".
-    const std::string cut = CutToBytes(folder + "\\mir0000.tmp", MAX_PATH);
-    const bool inFolderName = cut.size() > parent.size() + 1 && cut.size() < folder.size();
-    const bool inTempName = cut.size() > folder.size() + 1 && cut.size() <= folder.size() + 4;
+    const std::string cut = CutToUnits(folder + "\\mir0000.tmp", MAX_PATH);
+    const bool inFolderName = Units(cut) > Units(parent) + 1 && Units(cut) < units;
+    const bool inTempName = Units(cut) > units + 1 && Units(cut) <= units + 4;
     if (inFolderName || inTempName) cutName = cut;
   }
 };
-
-
-// A folder whose full path has exactly the given number of characters, of code page 932 or
-// ASCII, made of pieces short enough for any file system underneath.
-std::string FolderOfChars(const TempDir& tmp, std::size_t chars, bool doubleByte) {
-  std::string folder = tmp.path();
-  std::size_t have = folder.size();
-  while (have < chars) {
-    const std::size_t piece = std::min<std::size_t>(chars - have - 1, 80);
-    folder += "\\" + (doubleByte ? Cp932Text(piece * 2) : std::string(piece, 'd'));
-    have += piece + 1;
-    EXPECT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr)) << folder;
-  }
-  return folder;
-}
-
 
 }  // namespace
 
 // A temp name that came back cut short from the system named another file: the write then
 // failed and left an empty temp file, or, when that file existed, emptied it and moved it over
-// the save. Whatever the length in bytes, the temp names stay whole and inside the save's folder.
+// the save. Whatever the length, the temp names stay whole and inside the save's folder; a save
+// whose path passes MAX_PATH - 1 units is refused as the system refuses such a name, and no name
+// made from it, cut or whole, is ever used.
 TEST(DeepFoldersWin32, TempNamesStayWholeAndNothingBesideIsTouched) {
-  ExpectCodePage932();
   const struct {
     const char* what;
-    std::size_t bytes;
+    std::size_t units;
+    bool fits;  // the save's path (the folder's and "\MIRUT01.DAT") has at most MAX_PATH - 1 units
   } cases[] = {
-      {"well below MAX_PATH bytes", 240},
-      {"a temp name passes MAX_PATH bytes in its unique part", 250},
-      {"a cut temp name is \"mi\" beside the save", 257},
-      {"a cut temp name is \"m\" beside the save", 258},
-      {"a cut temp name is the folder itself", 259},
-      {"the folder alone has MAX_PATH bytes", 260},
-      {"a cut temp name is a file beside the folder", 261},
-      {"a cut temp name is a shorter file beside the folder", 266},
-      {"the length the fault was first seen with", 273},
-      {"a folder of 280 bytes", 280},
+      {"well below MAX_PATH", 230, true},
+      {"a temp name passes MAX_PATH in its unique part", 240, true},
+      {"the longest save path that fits", 247, true},
+      {"a save path of MAX_PATH units", 248, false},
+      {"a cut temp name is \"mi\" beside the save", 257, false},
+      {"a cut temp name is \"m\" beside the save", 258, false},
+      {"a cut temp name is the folder itself", 259, false},
+      {"the folder alone has MAX_PATH units", 260, false},
+      {"a cut temp name is a file beside the folder", 261, false},
+      {"a cut temp name is a shorter file beside the folder", 266, false},
+      {"a folder of 280 units", 280, false},
   };
   const std::string old = PatternBytes(9642);
   const std::string unrelated = "a file the program never wrote";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir tmp;
-    const DeepFolder deep(tmp, c.bytes);
+    const DeepFolder deep(tmp, c.units);
     const std::string save = deep.folder + "\\MIRUT01.DAT";
     const std::string backup = deep.folder + "\\MIRUT01.BAK";
     WriteAll(save, old);
@@ -116,48 +131,60 @@ TEST(DeepFoldersWin32, TempNamesStayWholeAndNothingBesideIsTouched) {
 
     TQevBackUpFile bk;
     bk.OrgFileName = save;
-    EXPECT_TRUE(bk.DoBackUp()) << bk.ErrMsg;
     TQevFileDump image;
     Fill(image, std::string(9642, 'N'));
     image.FileName = save;
-    EXPECT_TRUE(image.WriteFile()) << image.ErrMsg;
-    EXPECT_TRUE(ReadAll(save) == std::string(9642, 'N'));
-    EXPECT_TRUE(bk.DoRestore()) << bk.ErrMsg;
+    std::set<std::string> folderAfter = folderBefore;
+    if (c.fits) {
+      EXPECT_TRUE(bk.DoBackUp()) << bk.ErrMsg;
+      // As the editors offer it: where no temp name fits, the write goes in place under it.
+      image.BackUpCopies = {bk.BackUpFileName};
+      EXPECT_TRUE(image.WriteFile()) << image.ErrMsg;
+      EXPECT_TRUE(ReadAll(save) == std::string(9642, 'N'));
+      EXPECT_TRUE(bk.DoRestore()) << bk.ErrMsg;
+      EXPECT_TRUE(ReadAll(backup) == old);
+      folderAfter.insert("MIRUT01.BAK");
+    } else {
+      EXPECT_FALSE(bk.DoBackUp());
+      EXPECT_EQ(bk.ErrMsg, kBackUpFailed);
+      EXPECT_FALSE(image.WriteFile());
+      EXPECT_EQ(image.ErrMsg, CannotCreate(save));
+      EXPECT_FALSE(image.ReadFile());
+      EXPECT_EQ(image.ErrMsg, CannotOpen(save));
+    }
     EXPECT_TRUE(ReadAll(save) == old);
-    EXPECT_TRUE(ReadAll(backup) == old);
 
     if (!deep.cutName.empty()) {
       EXPECT_EQ(ReadAll(deep.cutName), unrelated);
     }
-    std::set<std::string> folderAfter = folderBefore;
-    folderAfter.insert("MIRUT01.BAK");
     EXPECT_EQ(Names(deep.folder), folderAfter);
     EXPECT_EQ(Names(deep.parent), parentBefore);
   }
 }
 
-// The temp name must fit the limit of the A functions, which count characters after conversion
-// (MAX_PATH - 1 of them), not bytes. Where none fits, the save is written in place, and only
-// while a copy of it exists; either way the file index tells which way it went.
-TEST(TempNameLimitWin32, TempNameIsUsedUpToMaxPathMinusOneCharactersElseTheCoveredInPlaceWrite) {
-  ExpectCodePage932();
+// The temp name must fit the limit of the file functions: MAX_PATH - 1 UTF-16 units, not
+// bytes and not characters. Where none fits, the save is written in place, and only while a copy
+// of it exists; either way the file index tells which way it went.
+TEST(TempNameLimitWin32, TempNameIsUsedUpToMaxPathMinusOneUnitsElseTheCoveredInPlaceWrite) {
   const struct {
     const char* what;
-    std::size_t folderChars;  // the temp name then has folderChars + 22 characters
-    bool doubleByte;
+    std::size_t folderUnits;  // the temp name then has folderUnits + 22 units
+    Script script;
     bool moved;
   } cases[] = {
-      {"a temp name of MAX_PATH - 1 characters", 237, false, true},
-      {"a temp name of MAX_PATH characters", 238, false, false},
-      {"MAX_PATH - 1 characters, most of them two bytes", 237, true, true},
-      {"MAX_PATH characters, most of them two bytes", 238, true, false},
+      {"a temp name of MAX_PATH - 1 units", 237, Script::kAscii, true},
+      {"a temp name of MAX_PATH units", 238, Script::kAscii, false},
+      {"MAX_PATH - 1 units, 70 of them three bytes each", 237, Script::kJapanese, true},
+      {"MAX_PATH units, 70 of them three bytes each", 238, Script::kJapanese, false},
+      {"MAX_PATH - 1 units, most of them in pairs outside the BMP", 237, Script::kAstral, true},
+      {"MAX_PATH units, most of them in pairs outside the BMP", 238, Script::kAstral, false},
   };
   const std::string old = PatternBytes(9642);
   const std::string next(9642, 'N');
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir tmp;
-    const std::string folder = FolderOfChars(tmp, c.folderChars, c.doubleByte);
+    const std::string folder = Deepen(tmp.path(), c.folderUnits, c.script);
     const std::string save = folder + "\\MIRUT01.DAT";
     WriteAll(save, old);
     const auto before = FileId(save);

@@ -27,7 +27,7 @@ namespace {
 // prove nothing. tools/test-win32.sh runs them once more as an unprivileged user, with
 // MIRUT_REQUIRE_READ_ONLY set, and there they must run.
 bool ReadOnlyIsEnforced(const std::string& readOnlyFile) {
-  HANDLE h = ::CreateFileA(readOnlyFile.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+  HANDLE h = ::CreateFileW(ToUtf16(readOnlyFile).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return true;
   ::CloseHandle(h);
@@ -47,7 +47,7 @@ TEST(ReadOnlyWin32, ReadOnlySaveIsReadButNotWritten) {
   TempDir dir;
   const std::string save = dir.File("MIRUT01.DAT");
   WriteAll(save, "read only");
-  ASSERT_TRUE(::SetFileAttributesA(save.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(::SetFileAttributesW(ToUtf16(save).c_str(), FILE_ATTRIBUTE_READONLY));
   SKIP_UNLESS_READ_ONLY_IS_ENFORCED(save);
   TQevFileDump image;
   image.FileName = save;
@@ -56,7 +56,7 @@ TEST(ReadOnlyWin32, ReadOnlySaveIsReadButNotWritten) {
   EXPECT_FALSE(image.WriteFile());
   EXPECT_EQ(image.ErrMsg, CannotCreate(save));
   EXPECT_EQ(ReadAll(save), "read only");
-  EXPECT_TRUE(::GetFileAttributesA(save.c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(::GetFileAttributesW(ToUtf16(save).c_str()) & FILE_ATTRIBUTE_READONLY);
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"MIRUT01.DAT"}));
 }
 
@@ -67,20 +67,20 @@ TEST(ReadOnlyWin32, ReadOnlySaveGivesAReadOnlyBackUpThatTheNextBackUpReplaces) {
   const std::string save = dir.File("MIRUT01.DAT");
   const std::string backup = dir.File("MIRUT01.BAK");
   WriteAll(save, "first");
-  ASSERT_TRUE(::SetFileAttributesA(save.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(::SetFileAttributesW(ToUtf16(save).c_str(), FILE_ATTRIBUTE_READONLY));
   SKIP_UNLESS_READ_ONLY_IS_ENFORCED(save);
   TQevBackUpFile bk;
   bk.OrgFileName = save;
   ASSERT_TRUE(bk.DoBackUp()) << bk.ErrMsg;
   EXPECT_EQ(ReadAll(backup), "first");
-  EXPECT_TRUE(::GetFileAttributesA(backup.c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(::GetFileAttributesW(ToUtf16(backup).c_str()) & FILE_ATTRIBUTE_READONLY);
 
-  ASSERT_TRUE(::SetFileAttributesA(save.c_str(), FILE_ATTRIBUTE_NORMAL));
+  ASSERT_TRUE(::SetFileAttributesW(ToUtf16(save).c_str(), FILE_ATTRIBUTE_NORMAL));
   WriteAll(save, "second");
-  ASSERT_TRUE(::SetFileAttributesA(save.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(::SetFileAttributesW(ToUtf16(save).c_str(), FILE_ATTRIBUTE_READONLY));
   ASSERT_TRUE(bk.DoBackUp()) << bk.ErrMsg;
   EXPECT_EQ(ReadAll(backup), "second");
-  EXPECT_TRUE(::GetFileAttributesA(backup.c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_TRUE(::GetFileAttributesW(ToUtf16(backup).c_str()) & FILE_ATTRIBUTE_READONLY);
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"MIRUT01.BAK", "MIRUT01.DAT"}));
 }
 
@@ -98,11 +98,11 @@ TEST(ReadOnlyWin32, FolderThatTakesNoNewFileIsWrittenInPlaceOnlyUnderACopyElsewh
   }
   const std::string folder = locked;
   const std::string save = folder + "\\MIRUT01.DAT";
-  const HANDLE probe = ::CreateFileA((folder + "\\probe").c_str(), GENERIC_WRITE, 0, nullptr,
+  const HANDLE probe = ::CreateFileW(ToUtf16(folder + "\\probe").c_str(), GENERIC_WRITE, 0, nullptr,
                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (probe != INVALID_HANDLE_VALUE) {
     ::CloseHandle(probe);
-    ::DeleteFileA((folder + "\\probe").c_str());
+    ::DeleteFileW(ToUtf16(folder + "\\probe").c_str());
     if (std::getenv("MIRUT_REQUIRE_READ_ONLY")) FAIL() << "files can be created in " << folder;
     GTEST_SKIP() << "files can be created in " << folder << " (run as root)";
   }

@@ -12,8 +12,10 @@
 
 #include "platform/regstore.h"
 #include "support/win32_registry_acl.h"
+#include "support/win32_text.h"
 
 using mirut::platform::Registry;
+using mirut::test::ToUtf16;
 
 namespace {
 
@@ -97,8 +99,11 @@ TEST_F(RegistryWin32, OnlyFourByteDwordsReadAsIntegers) {
 }
 
 // Tests point the root at a key of their own; the real HKEY_LOCAL_MACHINE key is then untouched.
+// The root also shows that a key's name reaches the registry whole: "陈伟" lies outside code
+// page 932, and spelled in it the key would be another.
 TEST_F(RegistryWin32, TheRootSeamMovesEveryKey) {
-  const std::string below = "Software\\mirut_e-tests\\R" + std::to_string(std::random_device{}());
+  const std::string below =
+      "Software\\mirut_e-tests\\R\xE9\x99\x88\xE4\xBC\x9F" + std::to_string(std::random_device{}());
   Registry::SetRoot("HKEY_CURRENT_USER\\" + below);
   {
     Registry reg;
@@ -109,9 +114,10 @@ TEST_F(RegistryWin32, TheRootSeamMovesEveryKey) {
   Registry::SetRoot("");
   EXPECT_EQ(Raw(key_), nullptr);
   HKEY h = nullptr;
-  EXPECT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, (below + "\\" + key_).c_str(), 0, KEY_READ, &h), ERROR_SUCCESS);
+  EXPECT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, ToUtf16(below + "\\" + key_).c_str(), 0, KEY_READ, &h),
+            ERROR_SUCCESS);
   if (h) ::RegCloseKey(h);
-  ::RegDeleteTreeA(HKEY_CURRENT_USER, below.c_str());
+  ::RegDeleteTreeW(HKEY_CURRENT_USER, ToUtf16(below).c_str());
 }
 
 // Two places of the test's own: "machine" stands for HKEY_LOCAL_MACHINE, "user" for

@@ -26,22 +26,22 @@ TEST(SaveFileWin32, WriteLeavesOnlyTheSaveWithItsAttributes) {
   TempDir dir;
   const std::string save = dir.File("MIRUT01.DAT");
   WriteAll(save, "old content that is longer");
-  ASSERT_TRUE(::SetFileAttributesA(save.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  ASSERT_TRUE(::SetFileAttributesW(ToUtf16(save).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
   TQevFileDump image;
   Fill(image, "new");
   image.FileName = save;
   ASSERT_TRUE(image.WriteFile()) << image.ErrMsg;
   EXPECT_EQ(ReadAll(save), "new");
-  const DWORD attributes = ::GetFileAttributesA(save.c_str());
+  const DWORD attributes = ::GetFileAttributesW(ToUtf16(save).c_str());
   EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
   EXPECT_FALSE(attributes & FILE_ATTRIBUTE_READONLY);
 
-  char saved[MAX_PATH + 1] = {};
-  ASSERT_NE(::GetCurrentDirectoryA(sizeof saved, saved), 0u);
-  ASSERT_TRUE(::SetCurrentDirectoryA(dir.path().c_str()));
+  wchar_t saved[MAX_PATH + 1] = {};
+  ASSERT_NE(::GetCurrentDirectoryW(MAX_PATH + 1, saved), 0u);
+  ASSERT_TRUE(::SetCurrentDirectoryW(ToUtf16(dir.path()).c_str()));
   image.FileName = "MIRUT02.DAT";
   const bool written = image.WriteFile();
-  ::SetCurrentDirectoryA(saved);
+  ::SetCurrentDirectoryW(saved);
   ASSERT_TRUE(written) << image.ErrMsg;
   EXPECT_EQ(ReadAll(dir.File("MIRUT02.DAT")), "new");
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"MIRUT01.DAT", "MIRUT02.DAT"}));
@@ -52,7 +52,7 @@ TEST(SaveFileWin32, WriteLeavesOnlyTheSaveWithItsAttributes) {
 // goes to it, and nothing is copied to or from one.
 TEST(OnlyRegularFilesWin32, DevicesAndPipesAreRefusedWithoutABytePassing) {
   const std::string pipe = "\\\\.\\pipe\\mirut_e-test-" + std::to_string(::GetCurrentProcessId());
-  HANDLE server = ::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE,
+  HANDLE server = ::CreateNamedPipeW(ToUtf16(pipe).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE,
                                      PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
   ASSERT_NE(server, INVALID_HANDLE_VALUE);
   const struct {
@@ -135,17 +135,17 @@ TEST(StaleTempsWin32, OnlyTheProgramsOwnTempFilesThatNobodyHoldsAreRemoved) {
     WriteAll(dir.File(kStale), "left by a program that was ended");
     WriteAll(dir.File(kHeld), "in use");
     for (const char* other : kOthers) WriteAll(dir.File(other), other);
-    EXPECT_TRUE(::CreateDirectoryA(dir.File("~mirut_e-00000000.tmp").c_str(), nullptr));
+    EXPECT_TRUE(::CreateDirectoryW(ToUtf16(dir.File("~mirut_e-00000000.tmp")).c_str(), nullptr));
     {
       FileHolder holder(dir.File(kHeld));
       EXPECT_EQ(holder.Start(), "held");
       c.run(save);
-      EXPECT_EQ(::GetFileAttributesA(dir.File(kStale).c_str()), INVALID_FILE_ATTRIBUTES);
+      EXPECT_EQ(::GetFileAttributesW(ToUtf16(dir.File(kStale)).c_str()), INVALID_FILE_ATTRIBUTES);
       for (const char* other : kOthers) EXPECT_EQ(ReadAll(dir.File(other)), other);
       EXPECT_TRUE(Names(dir.path()).count("~mirut_e-00000000.tmp"));
     }
     EXPECT_EQ(ReadAll(dir.File(kHeld)), "in use");
     c.run(save);  // released: now it is stale too
-    EXPECT_EQ(::GetFileAttributesA(dir.File(kHeld).c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(::GetFileAttributesW(ToUtf16(dir.File(kHeld)).c_str()), INVALID_FILE_ATTRIBUTES);
   }
 }

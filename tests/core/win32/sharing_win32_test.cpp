@@ -23,7 +23,6 @@ using mirut::TQevFileDump;
 // it, copy it or delete it, and nothing may be left beside it. The open without sharing fails
 // also when the other program allows sharing: it has the file open.
 TEST(SharingWin32, FileHeldByAnotherProcessIsNeitherReadWrittenCopiedNorDeleted) {
-  ExpectCodePage932();
   for (const bool shared : {false, true}) {
     SCOPED_TRACE(shared ? "held with sharing" : "held without sharing");
     TempDir dir;
@@ -68,7 +67,6 @@ TEST(SharingWin32, FileHeldByAnotherProcessIsNeitherReadWrittenCopiedNorDeleted)
 // The copy is made beside a held backup but cannot take its place: the old backup stays and the
 // copy goes. A handle of this very process blocks a deletion as well as another process does.
 TEST(SharingWin32, HeldBackUpIsNeitherReplacedNorDeleted) {
-  ExpectCodePage932();
   TempDir dir;
   const std::string backup = dir.File("MIRUT01.BAK");
   WriteAll(dir.File("MIRUT01.DAT"), "save");
@@ -81,7 +79,7 @@ TEST(SharingWin32, HeldBackUpIsNeitherReplacedNorDeleted) {
     EXPECT_FALSE(bk.DoBackUp());
     EXPECT_EQ(bk.ErrMsg, kBackUpFailed);
   }
-  HANDLE held = ::CreateFileA(backup.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+  HANDLE held = ::CreateFileW(ToUtf16(backup).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   TQevBackUpFile bk;
@@ -100,10 +98,10 @@ TEST(SameFileWin32, CopyOntoItselfUnderAnotherNameFails) {
   TempDir dir;
   const std::string file = dir.File("MIRUT01.BAK");
   WriteAll(file, "the only copy");
-  ASSERT_TRUE(::CreateHardLinkA(dir.File("HARD.BAK").c_str(), file.c_str(), nullptr));
-  char saved[MAX_PATH + 1] = {};
-  ASSERT_NE(::GetCurrentDirectoryA(sizeof saved, saved), 0u);
-  ASSERT_TRUE(::SetCurrentDirectoryA(dir.path().c_str()));
+  ASSERT_TRUE(::CreateHardLinkW(ToUtf16(dir.File("HARD.BAK")).c_str(), ToUtf16(file).c_str(), nullptr));
+  wchar_t saved[MAX_PATH + 1] = {};
+  ASSERT_NE(::GetCurrentDirectoryW(MAX_PATH + 1, saved), 0u);
+  ASSERT_TRUE(::SetCurrentDirectoryW(ToUtf16(dir.path()).c_str()));
   const struct {
     std::string org, backup;
   } cases[] = {
@@ -121,7 +119,7 @@ TEST(SameFileWin32, CopyOntoItselfUnderAnotherNameFails) {
     EXPECT_FALSE(bk.DoBackUp()) << c.org << " -> " << c.backup;
     EXPECT_EQ(bk.ErrMsg, kBackUpFailed);
   }
-  ::SetCurrentDirectoryA(saved);
+  ::SetCurrentDirectoryW(saved);
   EXPECT_EQ(ReadAll(file), "the only copy");
   EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"HARD.BAK", "MIRUT01.BAK"}));
 }

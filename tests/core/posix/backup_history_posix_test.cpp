@@ -1,0 +1,47 @@
+// The backup history on POSIX, where a name may hold any bytes: a history begun when folder
+// names were cut at a byte, inside a character, is still the save's.
+#include "components/backup_history.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/folders.h"
+#include "support/temp_dir.h"
+
+using mirut::BackupHistory;
+using mirut::test::ReadAll;
+using mirut::test::TempDir;
+using mirut::test::WriteAll;
+
+TEST(BackupHistoryPosix, AHistoryUnderTheByteCutFolderNameIsStillFound) {
+  TempDir dir;
+  std::string name;
+  for (int i = 0; i < 21; ++i) name += "記";
+  name += "録.DAT";  // "録" runs from byte 63 to 65
+  const std::string save = dir.File(name);
+  WriteAll(save, "now");
+  BackupHistory history(dir.File("history"));
+  const std::string folder = history.FolderFor(save);
+  const std::string hash = folder.substr(folder.size() - 9);
+  const std::string older = dir.File("history") + "/" + name.substr(0, 64) + hash;
+  ASSERT_NE(older, folder);
+  ASSERT_TRUE(mirut::platform::MakeFolders(older));
+  WriteAll(older + "/path.txt", mirut::platform::CanonicalPath(save).value() + "\n");
+  const std::string stem = name.substr(0, name.size() - 4);
+  const std::string first = older + "/" + stem + "_000001_2020-01-01_00-00-00_first.DAT";
+  WriteAll(first, "the original");
+
+  EXPECT_EQ(history.FolderFor(save), older);
+  const std::string copy = history.Keep(save);
+  EXPECT_EQ(copy.rfind(older + "/" + stem + "_000002_", 0), 0u) << copy;
+  const auto copies = history.List(save);
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(copies[0].path, first);
+  EXPECT_EQ(ReadAll(copies[1].path), "now");
+  EXPECT_TRUE(mirut::platform::ListFolder(folder).empty()) << "a second history was begun";
+
+  // Another save's folder under the old name is not taken for this one's.
+  WriteAll(older + "/path.txt", "/somewhere/else/" + name + "\n");
+  EXPECT_EQ(history.FolderFor(save), folder);
+}
