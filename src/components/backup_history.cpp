@@ -160,7 +160,9 @@ std::optional<BackupHistory::Place> BackupHistory::Locate(const std::string& sav
   place.canonical = std::move(*canonical);
   place.parts = SplitPath(place.canonical);
   const std::string name = place.parts.name + place.parts.extension;
-  const std::string hash = "-" + ShortHash(place.canonical);
+  // Appended rather than "-" + ..., over which GCC 12 at -O3 warns of a bogus overlap.
+  std::string hash = "-";
+  hash += ShortHash(place.canonical);
   const std::string base = Join(root_, CutAt(name, kMaxNameInFolder) + hash);
   // The name was once cut at a byte, maybe inside a character; a history begun then stays where
   // it is, found by its note.
