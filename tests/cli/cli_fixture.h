@@ -38,7 +38,7 @@ class CliTest : public ::testing::Test {
 
   static bool Exists(const std::string& path) {
 #ifdef _WIN32
-    return ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return ::GetFileAttributesW(ToUtf16(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 #else
     return ::access(path.c_str(), F_OK) == 0;
 #endif
@@ -46,7 +46,7 @@ class CliTest : public ::testing::Test {
 
   static void MakeFolder(const std::string& path) {
 #ifdef _WIN32
-    ASSERT_TRUE(::CreateDirectoryW(Wide(path).c_str(), nullptr)) << path;
+    ASSERT_TRUE(::CreateDirectoryW(ToUtf16(path).c_str(), nullptr)) << path;
 #else
     ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
 #endif
@@ -54,7 +54,7 @@ class CliTest : public ::testing::Test {
 
   static void Remove(const std::string& path) {
 #ifdef _WIN32
-    ASSERT_TRUE(::DeleteFileW(Wide(path).c_str())) << path;
+    ASSERT_TRUE(::DeleteFileW(ToUtf16(path).c_str())) << path;
 #else
     ASSERT_EQ(std::remove(path.c_str()), 0) << path;
 #endif

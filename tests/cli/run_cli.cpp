@@ -51,7 +51,7 @@ std::string AsText(const std::string& bytes, bool utf8, UINT codePage) {
   if (units <= 0) throw std::runtime_error("the output does not read in code page " + std::to_string(codePage));
   std::wstring wide(static_cast<std::size_t>(units), L'\0');
   ::MultiByteToWideChar(codePage, 0, lf.data(), static_cast<int>(lf.size()), wide.data(), units);
-  return Utf8(wide);
+  return FromUtf16(wide);
 }
 
 class Handle {
@@ -88,24 +88,6 @@ std::wstring ToolPath() {
   return self.substr(0, self.find_last_of(L"\\/") + 1) + L"mirut_cli.exe";
 }
 
-// One argument as the C runtime of the child splits its command line again.
-std::wstring Quoted(const std::wstring& arg) {
-  std::wstring out = L"\"";
-  std::size_t backslashes = 0;
-  for (const wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == L'"') out.append(backslashes * 2 + 1, L'\\');
-    else out.append(backslashes, L'\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(backslashes * 2, L'\\');
-  return out + L"\"";
-}
-
 struct Drain {
   Handle from;
   std::string bytes;
@@ -120,15 +102,15 @@ DWORD WINAPI DrainPipe(void* param) {
 }
 
 int Spawn(const std::vector<std::wstring>& args, Redirect redirect, std::string& out, std::string& err) {
-  std::wstring command = Quoted(ToolPath());
-  for (const std::wstring& a : args) command += L" " + Quoted(a);
+  std::wstring command = QuotedArgument(ToolPath());
+  for (const std::wstring& a : args) command += L" " + QuotedArgument(a);
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   TempDir files;
   Handle childOut, childErr;
   Drain drains[2];
   if (redirect != Redirect::kPipes) {
     for (auto [handle, name] : {std::pair{childOut.out(), "out"}, std::pair{childErr.out(), "err"}}) {
-      *handle = ::CreateFileW(Wide(files.File(name)).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+      *handle = ::CreateFileW(ToUtf16(files.File(name)).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (*handle == INVALID_HANDLE_VALUE) *handle = nullptr;
     }
@@ -231,28 +213,6 @@ int Spawn(const std::vector<std::string>& args, const std::string& outPath, cons
 }  // namespace
 
 #ifdef _WIN32
-std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  if (utf8.size() > INT_MAX) throw std::runtime_error("text too long");
-  const int length = static_cast<int>(utf8.size());
-  const int units = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, nullptr, 0);
-  if (units <= 0) throw std::runtime_error("not UTF-8: " + std::string(utf8));
-  std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, wide.data(), units);
-  return wide;
-}
-
-std::string Utf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  if (wide.size() > INT_MAX / 4) throw std::runtime_error("text too long");
-  const int units = static_cast<int>(wide.size());
-  const int n = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), units, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) throw std::runtime_error("not UTF-16");
-  std::string utf8(static_cast<std::size_t>(n), '\0');
-  ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), units, utf8.data(), n, nullptr, nullptr);
-  return utf8;
-}
-
 unsigned CodePageOf(Redirect redirect) {
   // A new console starts in the OEM code page, and without one the tool writes in that too.
   if (redirect == Redirect::kFilesFromAConsole) return ::GetOEMCP();
@@ -271,7 +231,7 @@ CliResult RunCliUtf16(const std::vector<std::wstring>& args, Redirect redirect) 
 
 CliResult RunCli(const std::vector<std::string>& args, const CliLimits&) {
   std::vector<std::wstring> wide;
-  for (const std::string& a : args) wide.push_back(Wide(a));
+  for (const std::string& a : args) wide.push_back(ToUtf16(a));
   return RunCliUtf16(wide);
 }
 #else

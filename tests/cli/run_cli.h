@@ -4,6 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#include "support/win32_text.h"  // the tests' own UTF-16 conversions
+#endif
+
 namespace mirut::test {
 
 struct CliResult {
@@ -38,10 +42,6 @@ unsigned CodePageOf(Redirect redirect);
 // without its pair) can be passed too.
 CliResult RunCliUtf16(const std::vector<std::wstring>& args, Redirect redirect = Redirect::kFiles);
 
-// The tests' own conversions, for their paths and texts; a text that does not convert whole
-// throws rather than turning into another name.
-std::wstring Wide(std::string_view utf8);
-std::string Utf8(std::wstring_view wide);
 #endif
 
 }  // namespace mirut::test

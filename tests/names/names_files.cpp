@@ -7,6 +7,8 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include "support/win32_text.h"
+
 #include <climits>
 #include <cwchar>
 #else
@@ -36,30 +38,14 @@ std::string RandomName() {
 
 namespace {
 
-// Strict both ways: a fixture's name that does not convert must fail its call, never reach the
+// Strict both ways: a fixture's name that does not convert fails its test, and never reaches the
 // system with a replacement character in it.
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty() || utf8.size() > INT_MAX) return {};
-  const int length = static_cast<int>(utf8.size());
-  const int units = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, nullptr, 0);
-  if (units <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, wide.data(), units) != units)
-    return {};
-  return wide;
-}
-
 std::optional<std::string> Narrow(const std::wstring& wide) {
-  if (wide.empty()) return std::string();
-  if (wide.size() > INT_MAX) return std::nullopt;
-  const int units = static_cast<int>(wide.size());
-  const int bytes = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), units, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return std::nullopt;
-  std::string text(static_cast<std::size_t>(bytes), '\0');
-  if (::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), units, text.data(), bytes, nullptr, nullptr) !=
-      bytes)
+  try {
+    return test::FromUtf16(wide);
+  } catch (const std::exception&) {
     return std::nullopt;
-  return text;
+  }
 }
 
 void RemoveTree(const std::wstring& dir) {
@@ -83,26 +69,9 @@ void RemoveTree(const std::wstring& dir) {
 }
 
 HANDLE Open(const std::string& path, DWORD access, DWORD disposition, SECURITY_ATTRIBUTES* sa = nullptr) {
-  const std::wstring wide = Wide(path);
+  const std::wstring wide = test::ToUtf16(path);
   if (wide.empty()) return INVALID_HANDLE_VALUE;
   return ::CreateFileW(wide.c_str(), access, FILE_SHARE_READ, sa, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-// One argument as the child's start-up code splits its command line again.
-std::wstring Quoted(const std::wstring& arg) {
-  std::wstring out = L"\"";
-  std::size_t backslashes = 0;
-  for (const wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(backslashes * 2, L'\\');
-  return out + L"\"";
 }
 
 }  // namespace
@@ -114,16 +83,16 @@ Scratch::Scratch() {
   const DWORD n = ::GetTempPathW(MAX_PATH + 1, base);
   if (n == 0 || n > MAX_PATH) throw std::runtime_error("no temporary folder");
   for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-    const std::wstring p = std::wstring(base, n) + Wide(RandomName());  // base ends in '\'
+    const std::wstring p = std::wstring(base, n) + test::ToUtf16(RandomName());  // base ends in '\'
     if (::CreateDirectoryW(p.c_str(), nullptr)) path_ = Narrow(p).value_or("");
   }
   if (path_.empty()) throw std::runtime_error("cannot create a temporary folder");
 }
 
-Scratch::~Scratch() { RemoveTree(Wide(path_)); }
+Scratch::~Scratch() { RemoveTree(test::ToUtf16(path_)); }
 
 bool MakeFolder(const std::string& path) {
-  const std::wstring wide = Wide(path);
+  const std::wstring wide = test::ToUtf16(path);
   return !wide.empty() && ::CreateDirectoryW(wide.c_str(), nullptr);
 }
 
@@ -151,14 +120,14 @@ std::optional<std::string> ReadBytes(const std::string& path) {
 }
 
 bool CopyBytes(const std::string& from, const std::string& to) {
-  const std::wstring a = Wide(from), b = Wide(to);
+  const std::wstring a = test::ToUtf16(from), b = test::ToUtf16(to);
   return !a.empty() && !b.empty() && ::CopyFileW(a.c_str(), b.c_str(), TRUE);
 }
 
 std::set<std::string> NamesIn(const std::string& folder) {
   std::set<std::string> names;
   WIN32_FIND_DATAW entry;
-  const HANDLE find = ::FindFirstFileW((Wide(folder) + L"\\*").c_str(), &entry);
+  const HANDLE find = ::FindFirstFileW((test::ToUtf16(folder) + L"\\*").c_str(), &entry);
   if (find == INVALID_HANDLE_VALUE) return names;
   do {
     const std::wstring name = entry.cFileName;
@@ -169,7 +138,7 @@ std::set<std::string> NamesIn(const std::string& folder) {
 }
 
 std::optional<std::string> Env(const char* name) {
-  const std::wstring wide = Wide(name);
+  const std::wstring wide = test::ToUtf16(name);
   const DWORD needed = ::GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
   if (needed == 0) return std::nullopt;
   std::wstring value(needed, L'\0');
@@ -190,18 +159,18 @@ void SetVariable(const wchar_t* name, const std::wstring& value) {
 
 }  // namespace
 
-DataHome::DataHome(const std::string& dir) : saved_(Env("LOCALAPPDATA")) { SetVariable(L"LOCALAPPDATA", Wide(dir)); }
+DataHome::DataHome(const std::string& dir) : saved_(Env("LOCALAPPDATA")) { SetVariable(L"LOCALAPPDATA", test::ToUtf16(dir)); }
 
 DataHome::~DataHome() {
   try {
-    SetVariable(L"LOCALAPPDATA", saved_ ? Wide(*saved_) : std::wstring());
+    SetVariable(L"LOCALAPPDATA", saved_ ? test::ToUtf16(*saved_) : std::wstring());
   } catch (const std::exception&) {
   }
 }
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& outputs) {
-  std::wstring command = Quoted(Wide(program));
-  for (const std::string& a : args) command += L" " + Quoted(Wide(a));
+  std::wstring command = test::QuotedArgument(test::ToUtf16(program));
+  for (const std::string& a : args) command += L" " + test::QuotedArgument(test::ToUtf16(a));
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const std::string outPath = outputs + "\\out", errPath = outputs + "\\err";
   const HANDLE out = Open(outPath, GENERIC_WRITE, CREATE_ALWAYS, &inherit);

@@ -36,6 +36,23 @@ inline std::string FromUtf16(std::wstring_view wide) {
   return utf8;
 }
 
+// arg quoted for a command line, so that the child's C runtime splits it back out as it was.
+inline std::wstring QuotedArgument(const std::wstring& arg) {
+  std::wstring out = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, L'\\');
+  return out + L"\"";
+}
+
 // path in the "\\?\" form, which the system takes at any length, for fixtures deeper than
 // MAX_PATH; made absolute first, since that form is taken as it stands. Paths not on a drive
 // (devices, pipes) come back as they are.

@@ -25,7 +25,7 @@ std::string CrLf(const std::string& text) {
 }
 
 std::string InCodePage(const std::string& utf8, UINT codePage) {
-  const std::wstring wide = Wide(utf8);
+  const std::wstring wide = ToUtf16(utf8);
   if (wide.empty()) return {};
   const int n = ::WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
                                       nullptr);
@@ -37,7 +37,7 @@ std::string InCodePage(const std::string& utf8, UINT codePage) {
 // Files named in UTF-16 by the test itself, so that a fixture never depends on the code under
 // test to be made or read.
 void PutFile(const std::string& path, const std::string& bytes) {
-  const HANDLE h = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+  const HANDLE h = ::CreateFileW(ToUtf16(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                  nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
   DWORD written = 0;
@@ -48,7 +48,7 @@ void PutFile(const std::string& path, const std::string& bytes) {
 
 // "<missing>" when the file cannot be opened.
 std::string FileBytes(const std::string& path) {
-  const HANDLE h = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  const HANDLE h = ::CreateFileW(ToUtf16(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return "<missing>";
   std::string bytes;
@@ -93,7 +93,7 @@ TEST_F(RedirectedOutputWin32, Utf8WhenAskedForTheConsolesCodePageOtherwise) {
     for (const bool utf8 : {true, false}) {
       for (const Case& c : cases) {
         std::vector<std::wstring> args;
-        for (const std::string& a : c.args) args.push_back(Wide(a));
+        for (const std::string& a : c.args) args.push_back(ToUtf16(a));
         if (utf8) args.push_back(L"--utf8");
         SCOPED_TRACE(c.args[0] + " " + Named(redirect) + (utf8 ? " with --utf8" : ""));
         const CliResult r = RunCliUtf16(args, redirect);
@@ -118,7 +118,7 @@ TEST_F(RedirectedOutputWin32, ADumpsLabelsLeaveAsDesigned) {
   for (const Redirect redirect : kRedirects) {
     for (const bool utf8 : {true, false}) {
       SCOPED_TRACE(Named(redirect) + (utf8 ? " with --utf8" : ""));
-      std::vector<std::wstring> args = {L"dump", Wide(save)};
+      std::vector<std::wstring> args = {L"dump", ToUtf16(save)};
       if (utf8) args.insert(args.begin(), L"--utf8");
       const CliResult r = RunCliUtf16(args, redirect);
       ASSERT_EQ(r.code, 0) << r.err;
@@ -201,7 +201,7 @@ TEST_F(ArgumentsWin32, ANameOutsideTheCodePageReachesTheCoreWhole) {
 TEST_F(ArgumentsWin32, AnArgumentThatIsNoTextIsRefused) {
   const std::string bytes = PatternBytes(9642);
   WriteAll(save, bytes);
-  const std::wstring folder = Wide(dir.path());
+  const std::wstring folder = ToUtf16(dir.path());
   struct Case {
     std::vector<std::wstring> args;
     std::string message;  // UTF-8: the argument's place, as much of it as reads, the unit
@@ -209,10 +209,10 @@ TEST_F(ArgumentsWin32, AnArgumentThatIsNoTextIsRefused) {
   const Case cases[] = {
       {{L"dump", folder + L"\\\xD83D.DAT", L"--utf8"},
        "2 番目の引数「" + dir.path() + "\\\uFFFD.DAT」には対のないサロゲート（U+D83D）"},
-      {{L"--utf8", L"set", Wide(save), L"item.01=\xDE00"}, "4 番目の引数「item.01=\uFFFD」には対のないサロゲート（U+DE00）"},
-      {{L"set", Wide(save), L"item.01=1", L"\xDE00\xD83D", L"--utf8"},
+      {{L"--utf8", L"set", ToUtf16(save), L"item.01=\xDE00"}, "4 番目の引数「item.01=\uFFFD」には対のないサロゲート（U+DE00）"},
+      {{L"set", ToUtf16(save), L"item.01=1", L"\xDE00\xD83D", L"--utf8"},
        "4 番目の引数「\uFFFD\uFFFD」には対のないサロゲート（U+DE00）"},
-      {{L"set", Wide(save), L"item.01=1", L"a\xD83D\xD83D\xDE00", L"--utf8"},
+      {{L"set", ToUtf16(save), L"item.01=1", L"a\xD83D\xD83D\xDE00", L"--utf8"},
        "4 番目の引数「a\uFFFD😀」には対のないサロゲート（U+D83D）"},
   };
   for (const Case& c : cases) {
@@ -223,7 +223,7 @@ TEST_F(ArgumentsWin32, AnArgumentThatIsNoTextIsRefused) {
     EXPECT_EQ(r.rawOut, "");
   }
   // Without --utf8 the same message, in the console's code page (its ASCII read in any).
-  const CliResult plain = RunCliUtf16({L"set", Wide(save), L"item.01=\xD83D"});
+  const CliResult plain = RunCliUtf16({L"set", ToUtf16(save), L"item.01=\xD83D"});
   EXPECT_EQ(plain.code, 2);
   EXPECT_TRUE(plain.err.starts_with("mirut_cli: 3 ")) << plain.err;
   EXPECT_NE(plain.err.find("item.01="), std::string::npos) << plain.err;

@@ -17,7 +17,7 @@ namespace {
 bool Required() { return std::getenv("MIRUT_REQUIRE_READ_ONLY") != nullptr; }
 
 bool TakesWrites(const std::string& file) {
-  const HANDLE h = ::CreateFileW(Wide(file).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h = ::CreateFileW(ToUtf16(file).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   ::CloseHandle(h);
   return true;
@@ -28,7 +28,7 @@ using ReadOnlyWin32 = CliTest;
 TEST_F(ReadOnlyWin32, AReadOnlySaveIsNotWritten) {
   const std::string bytes = PatternBytes(9642);
   WriteAll(save, bytes);
-  ASSERT_TRUE(::SetFileAttributesW(Wide(save).c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(::SetFileAttributesW(ToUtf16(save).c_str(), FILE_ATTRIBUTE_READONLY));
   if (TakesWrites(save)) {
     if (Required()) FAIL() << "read-only attribute not enforced";
     GTEST_SKIP() << "the read-only attribute is not enforced here (Wine run as root)";
@@ -47,7 +47,7 @@ TEST_F(ReadOnlyWin32, WithoutABakTheSaveIsWrittenOnlyWhenAskedFor) {
     if (Required()) FAIL() << "MIRUT_LOCKED_FOLDER is not set";
     GTEST_SKIP() << "needs a folder that takes no new file (tools/test-win32.sh makes one)";
   }
-  save = Utf8(locked) + "\\MIRUT01.DAT";
+  save = FromUtf16(locked) + "\\MIRUT01.DAT";
   const std::string bytes = PatternBytes(9642);
   WriteAll(save, bytes);
 
