@@ -25,6 +25,11 @@ export DISPLAY=$wine_display WINEPREFIX=$prefix
 
 fail() {
   echo "start-up check failed: $*" >&2
+  # What was on the screen, for a failure that does not come again.
+  echo "windows mapped: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')" >&2
+  if [ -n "${program_pid:-}" ] && kill -0 "$program_pid" 2>/dev/null; then
+    echo "the last program started is still running" >&2
+  fi
   import -window root "$wine_work/screen.png" 2>/dev/null && cp "$wine_work/screen.png" "$folder/../startup-check-failed.png" &&
     echo "the screen is in $(cd "$folder/.." && pwd)/startup-check-failed.png" >&2
   exit 1
