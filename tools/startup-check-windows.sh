@@ -26,7 +26,11 @@ export DISPLAY=$wine_display WINEPREFIX=$prefix
 fail() {
   echo "start-up check failed: $*" >&2
   # What was on the screen, for a failure that does not come again.
-  echo "windows mapped: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')" >&2
+  local w names=
+  for w in $(xdotool search --onlyvisible --name . 2>/dev/null || true); do
+    names+="$(xdotool getwindowname "$w" 2>/dev/null || true)|"
+  done
+  echo "windows mapped: ${names:-(none)}" >&2
   if [ -n "${program_pid:-}" ] && kill -0 "$program_pid" 2>/dev/null; then
     echo "the last program started is still running" >&2
   fi
