@@ -166,6 +166,9 @@ x_window() {
 # wineserver runs, so one is kept running; each case checks first that full access is refused.
 reg_tool="$wine_work/reg_read_only.exe"
 x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -static -Itests tests/helpers/reg_read_only.cpp -o "$reg_tool"
+# The server of the program just ended may still be there; a second one would refuse to start
+# (status 2) and not make that one persistent.
+wine_env timeout 60 wineserver -w
 wine_env wineserver -p
 reg_tool() { wine_env wine "$reg_tool" "$@" | tr -d '\r'; }
 refused() {
