@@ -49,14 +49,38 @@ std::string ConfigDir() {
 
 std::string StorePath() { return ConfigDir() + "/registry.reg"; }
 
+constexpr int kMostLinks = 40;  // as the kernel allows in one path
+
 bool Exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
 }
 
-// Full access means the store can be changed: the file, and the folder the rename happens in.
+// Where the file behind the store's name is: users who keep their dotfiles in a repository link
+// registry.reg there, and a write must replace that file, not the link. A link whose file is
+// not there yet ends at the name the file gets. False when the name ends at something that is
+// no file to replace (a folder, a device, a loop of links, a link that cannot be read).
+bool ResolveStore(const std::string& name, std::string& target) {
+  target = name;
+  for (int hops = 0; hops <= kMostLinks; ++hops) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT;
+    if (!S_ISLNK(st.st_mode)) return S_ISREG(st.st_mode);
+    std::string to(4096, '\0');
+    const ssize_t n = ::readlink(target.c_str(), to.data(), to.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= to.size()) return false;
+    to.resize(static_cast<std::size_t>(n));
+    // A relative link is relative to the folder it is in.
+    target = to.front() == '/' ? to : posix::ParentDir(target) + "/" + to;
+  }
+  return false;
+}
+
+// Full access means the store can be changed: the program's folder (the lock and the copies kept
+// aside), the file, and the folder its rename happens in.
 bool Writable(const std::string& file) {
   if (::access(ConfigDir().c_str(), W_OK | X_OK) != 0) return false;
+  if (::access(posix::ParentDir(file).c_str(), W_OK | X_OK) != 0) return false;
   return !Exists(file) || ::access(file.c_str(), W_OK) == 0;
 }
 
@@ -228,15 +252,16 @@ struct Registry::Impl {
   }
 
   // Under the lock. A file that could not be read whole is copied aside first, so that no line
-  // of it is lost with the rewrite.
-  bool Store(const std::string& path) {
+  // of it is lost with the rewrite; the copy goes beside the store's name, in the program's own
+  // folder, not among the user's dotfiles where a link may lead.
+  bool Store(const std::string& name, const std::string& target) {
     if (mustKeepAside) {
-      if (!posix::ReplaceFileAtomically(BrokenName(path), keepAside, 0600)) return false;
-      PruneBroken(path);
+      if (!posix::ReplaceFileAtomically(BrokenName(name), keepAside, 0600)) return false;
+      PruneBroken(name);
       mustKeepAside = false;
       keepAside.clear();
     }
-    if (!posix::ReplaceFileAtomically(path, regfile::Serialize(doc), 0600)) return false;
+    if (!posix::ReplaceFileAtomically(target, regfile::Serialize(doc), 0600)) return false;
     readAt = ++TheLock().generation;
     return true;
   }
@@ -248,23 +273,30 @@ Registry::~Registry() = default;
 bool Registry::OpenKey(const std::string& key, bool canCreate) {
   CloseKey();
   if (!Storable(key)) return false;
-  const std::string path = StorePath();
+  const std::string name = StorePath();
   const std::string full = FullPath(key);
+  std::string target;
   if (canCreate) {
-    if (!posix::MakeDirs(ConfigDir(), 0700) || !Writable(path) || !impl_->Lock()) return false;
-    if (!impl_->Read(path)) {
+    if (!posix::MakeDirs(ConfigDir(), 0700) || !ResolveStore(name, target) || !Writable(target) ||
+        !impl_->Lock()) {
+      return false;
+    }
+    if (!impl_->Read(target)) {
       impl_->Unlock();
       return false;
     }
     if (!impl_->doc.FindKey(full)) {
       impl_->doc.MakeKey(full);
-      if (!impl_->Store(path)) {
+      if (!impl_->Store(name, target)) {
         impl_->Unlock();
         return false;
       }
     }
   } else {
-    if (!Writable(path) || !impl_->Read(path) || !impl_->doc.HasKeyOrChild(full)) return false;
+    if (!ResolveStore(name, target) || !Writable(target) || !impl_->Read(target) ||
+        !impl_->doc.HasKeyOrChild(full)) {
+      return false;
+    }
   }
   impl_->key = full;
   return true;
@@ -287,15 +319,19 @@ std::optional<std::int32_t> Registry::ReadInteger(const std::string& name) {
 
 bool Registry::WriteInteger(const std::string& name, std::int32_t value) {
   if (impl_->key.empty() || !Storable(name)) return false;
-  const std::string path = StorePath();
+  const std::string store = StorePath();
+  std::string target;
   if (!impl_->locked) {
     // Opened for reading: what it read may be old by now.
-    if (!Writable(path) || !impl_->Lock() || !impl_->Read(path)) return false;
-  } else if (impl_->readAt != TheLock().generation && !impl_->Read(path)) {
+    if (!ResolveStore(store, target) || !Writable(target) || !impl_->Lock() || !impl_->Read(target)) {
+      return false;
+    }
+  } else if (!ResolveStore(store, target) ||
+             (impl_->readAt != TheLock().generation && !impl_->Read(target))) {
     return false;
   }
   impl_->doc.MakeKey(impl_->key).SetDword(name, static_cast<std::uint32_t>(value));
-  return impl_->Store(path);
+  return impl_->Store(store, target);
 }
 
 std::string Registry::Location() { return StorePath(); }
