@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/folders.h"
 #include "support/temp_dir.h"
@@ -44,4 +45,33 @@ TEST(BackupHistoryPosix, AHistoryUnderTheByteCutFolderNameIsStillFound) {
   // Another save's folder under the old name is not taken for this one's.
   WriteAll(older + "/path.txt", "/somewhere/else/" + name + "\n");
   EXPECT_EQ(history.FolderFor(save), folder);
+}
+
+// A name may end in a line end. Its note then ends in two, and names this save only; the save
+// finds its one folder on every write, and a history begun before is found as it is.
+TEST(BackupHistoryPosix, ANameThatEndsInALineEndFindsItsOwnHistory) {
+  for (const char* name : {"MIRUT01.DAT\n", "MIRUT01.DAT\r", "MIRUT01.DAT\r\n", "MIRUT01\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(name)));
+    TempDir dir;
+    const std::string root = dir.File("history");
+    const std::string save = dir.File(name);
+    BackupHistory history(root);
+    for (int i = 0; i < 3; ++i) {
+      WriteAll(save, "state " + std::to_string(i));
+      ASSERT_FALSE(history.Keep(save).empty()) << history.ErrMsg;
+    }
+    const std::string folder = history.FolderFor(save);
+    EXPECT_EQ(mirut::platform::ListFolder(root), std::vector<std::string>{folder.substr(root.size() + 1)});
+    const auto copies = history.List(save);
+    ASSERT_EQ(copies.size(), 3u);
+    EXPECT_TRUE(copies[0].first);
+    EXPECT_EQ(ReadAll(copies[2].path), "state 2");
+    EXPECT_EQ(ReadAll(folder + "/path.txt"), mirut::platform::CanonicalPath(save).value() + "\n");
+
+    // The same save without its line end is another save, with another history.
+    const std::string plain = dir.File("MIRUT01.DAT");
+    WriteAll(plain, "plain");
+    EXPECT_NE(history.FolderFor(plain), folder);
+    EXPECT_TRUE(history.List(plain).empty());
+  }
 }
