@@ -75,3 +75,26 @@ TEST(BackupHistoryPosix, ANameThatEndsInALineEndFindsItsOwnHistory) {
     EXPECT_TRUE(history.List(plain).empty());
   }
 }
+
+// Such a save's history as it was begun before: its first folder holds its note as written, and
+// later writes each left a folder of their own, which stay as they are.
+TEST(BackupHistoryPosix, AnEarlierHistoryOfANameThatEndsInALineEndIsFound) {
+  TempDir dir;
+  const std::string save = dir.File("MIRUT01.DAT\n");
+  WriteAll(save, "now");
+  BackupHistory history(dir.File("history"));
+  const std::string folder = history.FolderFor(save);
+  const std::string note = mirut::platform::CanonicalPath(save).value() + "\n";
+  for (const std::string& f : {folder, folder + "-2"}) {
+    ASSERT_TRUE(mirut::platform::MakeFolders(f));
+    WriteAll(f + "/path.txt", note);
+    WriteAll(f + "/MIRUT01_000001_2020-01-01_00-00-00_first.DAT\n", "the original");
+  }
+  EXPECT_EQ(history.FolderFor(save), folder);
+  const std::string copy = history.Keep(save);
+  EXPECT_EQ(copy.rfind(folder + "/MIRUT01_000002_", 0), 0u) << copy;
+  const auto copies = history.List(save);
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(ReadAll(copies[0].path), "the original");
+  EXPECT_EQ(mirut::platform::ListFolder(dir.File("history")).size(), 2u);
+}
