@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <optional>
 
 #include "components/pathsplit.h"
@@ -25,6 +26,10 @@ using platform::PathSeparator;
 constexpr const char* kPathFile = "path.txt";
 constexpr const char* kFirstMark = "_first";
 constexpr std::size_t kSequenceDigits = 6;
+// A copy's name is read with at most this many digits, so no copy may get a longer number.
+constexpr std::size_t kMaxSequenceDigits = 18;
+constexpr unsigned long long kLastSequence = 999'999'999'999'999'999ull;
+static_assert(kLastSequence < std::numeric_limits<unsigned long long>::max());
 constexpr std::size_t kWhenLength = 19;     // YYYY-MM-DD_HH-MM-SS
 constexpr std::size_t kMaxNameInFolder = 64;  // bytes of the save's name in its folder's name
 constexpr int kMaxFolderCandidates = 100;
@@ -101,8 +106,8 @@ std::optional<CopyName> ParseCopyName(const std::string& name, const std::string
     mid.resize(mid.size() - std::string(kFirstMark).size());
   }
   const std::size_t underscore = mid.find('_');
-  if (underscore == std::string::npos || underscore == 0 || underscore > 18 || !IsDigits(mid, 0, underscore) ||
-      mid.size() != underscore + 1 + kWhenLength) {
+  if (underscore == std::string::npos || underscore == 0 || underscore > kMaxSequenceDigits ||
+      !IsDigits(mid, 0, underscore) || mid.size() != underscore + 1 + kWhenLength) {
     return std::nullopt;
   }
   const std::string when = mid.substr(underscore + 1);
@@ -125,13 +130,29 @@ std::string Now() {
   return text[0] ? text : "0000-00-00_00-00-00";
 }
 
-// The path that path.txt names, without its line end; nullopt when there is no such file.
-std::optional<std::string> NamedPath(const std::string& folder) {
+bool EndsInALineEnd(const std::string& text) {
+  return !text.empty() && (text.back() == '\n' || text.back() == '\r');
+}
+
+// What path.txt holds; nullopt when there is no such file.
+std::optional<std::string> NoteIn(const std::string& folder) {
   std::vector<unsigned char> bytes;
   if (platform::ReadWholeFile(Join(folder, kPathFile), bytes) != platform::FileStatus::kOk) return std::nullopt;
-  std::string text(bytes.begin(), bytes.end());
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Whether a note names canonical. It is written as the path and one "\n"; a path that itself
+// ends in a line end (POSIX allows it) is named by that note alone. For any other path the
+// note's line ends are left out, so that a note an editor saved with "\r\n", or none, still
+// names it.
+bool NoteNames(const std::string& note, const std::string& canonical) {
+  if (note.size() == canonical.size() + 1 && note.back() == '\n' && note.compare(0, canonical.size(), canonical) == 0) {
+    return true;
+  }
+  if (EndsInALineEnd(canonical)) return false;
+  std::size_t end = note.size();
+  while (end > 0 && (note[end - 1] == '\n' || note[end - 1] == '\r')) --end;
+  return end == canonical.size() && note.compare(0, end, canonical) == 0;
 }
 
 }  // namespace
@@ -169,9 +190,9 @@ std::optional<BackupHistory::Place> BackupHistory::Locate(const std::string& sav
   if (const std::string older = Join(root_, name.substr(0, kMaxNameInFolder) + hash); older != base) {
     for (int n = 1; n <= kMaxFolderCandidates; ++n) {
       const std::string folder = n == 1 ? older : older + "-" + std::to_string(n);
-      const std::optional<std::string> named = NamedPath(folder);
-      if (!named) break;
-      if (*named == place.canonical) {
+      const std::optional<std::string> note = NoteIn(folder);
+      if (!note) break;
+      if (NoteNames(*note, place.canonical)) {
         place.folder = folder;
         place.noted = true;
         return place;
@@ -182,9 +203,9 @@ std::optional<BackupHistory::Place> BackupHistory::Locate(const std::string& sav
   // note is new, or lost its note, and is taken as it is.
   for (int n = 1; n <= kMaxFolderCandidates; ++n) {
     place.folder = n == 1 ? base : base + "-" + std::to_string(n);
-    const std::optional<std::string> named = NamedPath(place.folder);
-    if (!named || *named == place.canonical) {
-      place.noted = named.has_value();
+    const std::optional<std::string> note = NoteIn(place.folder);
+    if (!note || NoteNames(*note, place.canonical)) {
+      place.noted = note.has_value();
       return place;
     }
   }
@@ -266,6 +287,11 @@ BackupHistory::Planned BackupHistory::PlanCopy(const std::string& save) {
         platform::ReadWholeFile(copies.back().path, newest) == platform::FileStatus::kOk && newest == now) {
       return {"", copies.back().path};
     }
+  }
+  // A number past the last one would make a copy that is never listed, pruned or put back.
+  if (sequence > kLastSequence) {
+    ErrMsg = Quoted("履歴フォルダ「", place->folder, "」の通し番号が上限に達したため、履歴に保存できません。");
+    return {};
   }
   std::string number = std::to_string(sequence);
   if (number.size() < kSequenceDigits) number.insert(0, kSequenceDigits - number.size(), '0');

@@ -302,3 +302,67 @@ TEST(BackupHistory, AWriteKeepsWhatItReplacesWhereThePlanSays) {
   EXPECT_EQ(ReadAll(taken.keepAt), "not a copy");
   EXPECT_EQ(ReadAll(f.save), after);
 }
+
+// Copies are numbered up to 18 digits. The last number is still handed out and read back; past
+// it a copy fails with a message, rather than being made under a name that is never listed,
+// pruned or put back, or that a second copy in the same second writes over.
+TEST(BackupHistory, TheLastNumberIsTheLastCopyAndThenCopiesFail) {
+  Fixture f;
+  WriteAll(f.save, "the original");
+  const std::string original = f.history.Keep(f.save);
+  ASSERT_FALSE(original.empty()) << f.history.ErrMsg;
+  const std::string folder = FolderOf(original);
+  WriteAll(folder + Sep() + "MIRUT01_999999999999999998_2020-01-01_00-00-00.DAT", "next to last");
+
+  WriteAll(f.save, "the last");
+  const std::string last = f.history.Keep(f.save);
+  ASSERT_EQ(last.rfind(folder + Sep() + "MIRUT01_999999999999999999_", 0), 0u) << last;
+  auto copies = f.history.List(f.save);
+  ASSERT_EQ(copies.size(), 3u);
+  EXPECT_EQ(copies[2].path, last);
+  EXPECT_EQ(copies[2].number, 999999999999999999ull);
+  EXPECT_EQ(ReadAll(last), "the last");
+
+  const std::string full = "履歴フォルダ「" + folder + "」の通し番号が上限に達したため、履歴に保存できません。";
+  for (const char* state : {"one more", "and another in the same second"}) {
+    SCOPED_TRACE(state);
+    WriteAll(f.save, state);
+    f.history.ErrMsg.clear();
+    EXPECT_EQ(f.history.Keep(f.save), "");
+    EXPECT_EQ(f.history.ErrMsg, full);
+    f.history.ErrMsg.clear();
+    const BackupHistory::Planned planned = f.history.PlanCopy(f.save);
+    EXPECT_EQ(planned.keepAt, "");
+    EXPECT_EQ(planned.existing, "");
+    EXPECT_EQ(f.history.ErrMsg, full);
+  }
+  EXPECT_EQ(ListFolder(folder).size(), 4u) << "no copy under a name that is not read back";
+  EXPECT_EQ(ReadAll(last), "the last");
+
+  // The same bytes as the newest copy need no number, and pruning still sees every copy.
+  WriteAll(f.save, "the last");
+  EXPECT_EQ(f.history.Keep(f.save), last);
+  f.history.Prune(f.save);
+  copies = f.history.List(f.save);
+  ASSERT_EQ(copies.size(), 3u);
+  EXPECT_EQ(copies[0].path, original);
+}
+
+// path.txt as written, or as an editor may leave it, names an ordinary save.
+TEST(BackupHistory, ANoteWithAnyLineEndNamesAnOrdinarySave) {
+  for (const char* end : {"\n", "\r\n", "", "\n\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(end)));
+    Fixture f;
+    WriteAll(f.save, "now");
+    const std::string folder = f.history.FolderFor(f.save);
+    ASSERT_TRUE(mirut::platform::MakeFolders(folder));
+    WriteAll(folder + Sep() + "path.txt", CanonicalPath(f.save).value() + end);
+    const std::string first = folder + Sep() + "MIRUT01_000001_2020-01-01_00-00-00_first.DAT";
+    WriteAll(first, "the original");
+    EXPECT_EQ(f.history.FolderFor(f.save), folder);
+    ASSERT_FALSE(f.history.Keep(f.save).empty()) << f.history.ErrMsg;
+    const auto copies = f.history.List(f.save);
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[0].path, first);
+  }
+}

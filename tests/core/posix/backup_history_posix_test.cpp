@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/folders.h"
 #include "support/temp_dir.h"
@@ -44,4 +45,56 @@ TEST(BackupHistoryPosix, AHistoryUnderTheByteCutFolderNameIsStillFound) {
   // Another save's folder under the old name is not taken for this one's.
   WriteAll(older + "/path.txt", "/somewhere/else/" + name + "\n");
   EXPECT_EQ(history.FolderFor(save), folder);
+}
+
+// A name may end in a line end. Its note then ends in two, and names this save only; the save
+// finds its one folder on every write, and a history begun before is found as it is.
+TEST(BackupHistoryPosix, ANameThatEndsInALineEndFindsItsOwnHistory) {
+  for (const char* name : {"MIRUT01.DAT\n", "MIRUT01.DAT\r", "MIRUT01.DAT\r\n", "MIRUT01\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(name)));
+    TempDir dir;
+    const std::string root = dir.File("history");
+    const std::string save = dir.File(name);
+    BackupHistory history(root);
+    for (int i = 0; i < 3; ++i) {
+      WriteAll(save, "state " + std::to_string(i));
+      ASSERT_FALSE(history.Keep(save).empty()) << history.ErrMsg;
+    }
+    const std::string folder = history.FolderFor(save);
+    EXPECT_EQ(mirut::platform::ListFolder(root), std::vector<std::string>{folder.substr(root.size() + 1)});
+    const auto copies = history.List(save);
+    ASSERT_EQ(copies.size(), 3u);
+    EXPECT_TRUE(copies[0].first);
+    EXPECT_EQ(ReadAll(copies[2].path), "state 2");
+    EXPECT_EQ(ReadAll(folder + "/path.txt"), mirut::platform::CanonicalPath(save).value() + "\n");
+
+    // The same save without its line end is another save, with another history.
+    const std::string plain = dir.File("MIRUT01.DAT");
+    WriteAll(plain, "plain");
+    EXPECT_NE(history.FolderFor(plain), folder);
+    EXPECT_TRUE(history.List(plain).empty());
+  }
+}
+
+// Such a save's history as it was begun before: its first folder holds its note as written, and
+// later writes each left a folder of their own, which stay as they are.
+TEST(BackupHistoryPosix, AnEarlierHistoryOfANameThatEndsInALineEndIsFound) {
+  TempDir dir;
+  const std::string save = dir.File("MIRUT01.DAT\n");
+  WriteAll(save, "now");
+  BackupHistory history(dir.File("history"));
+  const std::string folder = history.FolderFor(save);
+  const std::string note = mirut::platform::CanonicalPath(save).value() + "\n";
+  for (const std::string& f : {folder, folder + "-2"}) {
+    ASSERT_TRUE(mirut::platform::MakeFolders(f));
+    WriteAll(f + "/path.txt", note);
+    WriteAll(f + "/MIRUT01_000001_2020-01-01_00-00-00_first.DAT\n", "the original");
+  }
+  EXPECT_EQ(history.FolderFor(save), folder);
+  const std::string copy = history.Keep(save);
+  EXPECT_EQ(copy.rfind(folder + "/MIRUT01_000002_", 0), 0u) << copy;
+  const auto copies = history.List(save);
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(ReadAll(copies[0].path), "the original");
+  EXPECT_EQ(mirut::platform::ListFolder(dir.File("history")).size(), 2u);
 }
