@@ -49,9 +49,24 @@ bool TQevFileDump::ReadFile() {
     status = platform::ReadWholeFile(FileName, image_);
   } catch (const std::bad_alloc&) {
   }
-  if (status != platform::FileStatus::kOk) ErrMsg = MessageFor(status, FileName);
-  Restamp(status == platform::FileStatus::kOk);
-  return status == platform::FileStatus::kOk;
+  if (status == platform::FileStatus::kOk) {
+    Restamp(true);
+    return true;
+  }
+  ErrMsg = MessageFor(status, FileName);
+  // The image still holds the bytes read from or written to this name before: the next write
+  // must compare with those, or a change made since would pass for none once the failed read
+  // had taken the file's new size and time.
+  try {
+    if (imageStamp_ && imageStamp_->fileName == FileName) {
+      Stamp = imageStamp_;
+    } else {
+      Restamp(false);
+    }
+  } catch (const std::bad_alloc&) {
+    Stamp.reset();
+  }
+  return false;
 }
 
 bool TQevFileDump::WriteFile() {
@@ -81,9 +96,11 @@ void TQevFileDump::Restamp(bool holdsTheImage) {
       stamp.modified = state->modified;
       if (holdsTheImage) stamp.hash = ContentHash(image_.data(), image_.size());
     }
+    if (holdsTheImage) imageStamp_ = stamp;
     Stamp = std::move(stamp);
   } catch (const std::bad_alloc&) {
     Stamp.reset();  // nothing known: the next write is not compared
+    if (holdsTheImage) imageStamp_.reset();
   }
 }
 

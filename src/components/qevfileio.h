@@ -45,8 +45,10 @@ class TQevFileDump {
   // Where WriteFile also keeps the bytes it replaces (the history's next copy), "" for nowhere;
   // best effort, and where the file is written in place, a copy that covers the write.
   std::string KeepOldAt;
-  // What the latest ReadFile found at FileName, read or not (missing, held); after a successful
-  // WriteFile, what it wrote there. None before either.
+  // What the image holds of the file at FileName, for the next write to compare with: after a
+  // successful ReadFile or WriteFile, the file as it was read or written. A failed ReadFile of
+  // the name the image was last read from or written to leaves that; one of another name gives
+  // what it found there (missing, or held: no hash). None before either.
   std::optional<TFileStamp> Stamp;
 
   // Replaces the image with the whole file. On failure the image stays exactly as it was.
@@ -85,6 +87,8 @@ class TQevFileDump {
   void Store(std::uint32_t value, int position, int width);
 
   std::vector<unsigned char> image_;
+  // The stamp of the file the image's bytes were last read from or written to.
+  std::optional<TFileStamp> imageStamp_;
 };
 
 }  // namespace mirut

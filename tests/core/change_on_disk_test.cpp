@@ -132,6 +132,20 @@ TEST(ChangeOnDisk, AWriteIsWhatTheNextWriteComparesWith) {
   EXPECT_EQ(s.Now(), Change::kChanged);
 }
 
+// The image still holds the bytes of the file it was read from when a load of it fails: the
+// removal and the game's save that follows are changes to that file, not a new one.
+TEST(ChangeOnDisk, AFailedReloadOfARemovedFileStillComparesWithWhatWasRead) {
+  Scene s;
+  WriteAll(s.file, s.original);
+  s.image.FileName = s.file;
+  ASSERT_TRUE(s.image.ReadFile());
+  fs::remove(s.file);
+  EXPECT_FALSE(s.image.ReadFile());
+  EXPECT_EQ(s.Now(), Change::kGone);
+  WriteAll(s.file, mirut::test::OtherBytes(s.original.size()));
+  EXPECT_EQ(s.Now(), Change::kChanged);
+}
+
 TEST(ChangeOnDisk, TheStateOfARegularFileOnly) {
   mirut::test::TempDir dir;
   const std::string file = dir.File("MIRUT01.DAT");
