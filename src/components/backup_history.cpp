@@ -285,30 +285,44 @@ BackupHistory::Planned BackupHistory::PlanCopy(const std::string& save) {
     std::vector<unsigned char> now, newest;
     if (platform::ReadWholeFile(place->canonical, now) == platform::FileStatus::kOk &&
         platform::ReadWholeFile(copies.back().path, newest) == platform::FileStatus::kOk && newest == now) {
-      return {"", copies.back().path};
+      Planned same;
+      same.existing = copies.back().path;
+      same.place = std::make_shared<const Place>(*place);
+      same.next = sequence;
+      return same;
     }
   }
+  Planned plan;
+  plan.place = std::make_shared<const Place>(*place);
+  plan.next = sequence;
+  plan.keepAt = NewCopyName(plan);
+  return plan;
+}
+
+std::string BackupHistory::NewCopyName(Planned& plan) {
+  if (!plan.place) return "";
+  const Place& place = *plan.place;
+  unsigned long long sequence = 1;
+  const bool none = CopiesIn(place, &sequence, false).empty();
+  sequence = std::max(sequence, plan.next);
   // A number past the last one would make a copy that is never listed, pruned or put back.
   if (sequence > kLastSequence) {
-    ErrMsg = Quoted("履歴フォルダ「", place->folder, "」の通し番号が上限に達したため、履歴に保存できません。");
-    return {};
+    ErrMsg = Quoted("履歴フォルダ「", place.folder, "」の通し番号が上限に達したため、履歴に保存できません。");
+    return "";
   }
+  plan.next = sequence + 1;
   std::string number = std::to_string(sequence);
   if (number.size() < kSequenceDigits) number.insert(0, kSequenceDigits - number.size(), '0');
-  plannedSave_ = save;
-  plannedPlace_ = std::make_shared<const Place>(*place);
-  const PathParts& parts = place->parts;
-  return {Join(place->folder, parts.name + "_" + number + "_" + Now() + (copies.empty() ? kFirstMark : "") +
-                                  parts.extension),
-          ""};
+  const PathParts& parts = place.parts;
+  return Join(place.folder, parts.name + "_" + number + "_" + Now() + (none ? kFirstMark : "") + parts.extension);
+}
+
+void BackupHistory::Prune(const Planned& plan) {
+  if (plan.place) PruneIn(*plan.place);
 }
 
 void BackupHistory::Prune(const std::string& save) {
-  if (plannedPlace_ && plannedSave_ == save) {
-    PruneIn(*plannedPlace_);
-  } else if (const std::optional<Place> place = Locate(save)) {
-    PruneIn(*place);
-  }
+  if (const std::optional<Place> place = Locate(save)) PruneIn(*place);
 }
 
 // Within the bounds, oldest first; the first copy and the newest always stay.
@@ -336,7 +350,7 @@ std::string BackupHistory::Keep(const std::string& save) {
     ErrMsg = Quoted("履歴へのコピー「", planned.keepAt, "」を作成できません。");
     return "";
   }
-  Prune(save);
+  Prune(planned);
   return planned.keepAt;
 }
 

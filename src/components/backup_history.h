@@ -21,6 +21,9 @@ class BackupHistory {
   // root: the folder of all saves' histories; "" means <UserDataDir>/backups.
   explicit BackupHistory(std::string root = "");
 
+  // Where one save's copies are: found once, and carried by a plan.
+  struct Place;
+
   struct Copy {
     std::string path;  // the copy's full path
     std::string when;  // local time of the copy, "YYYY-MM-DD HH:MM:SS"
@@ -35,16 +38,25 @@ class BackupHistory {
   std::string Keep(const std::string& save);
 
   // For a write about to replace save, which keeps the old bytes itself as it does so
-  // (TQevFileDump::KeepOldAt): where they are to go. keepAt is "" when no new copy is needed,
+  // (platform::WriteSaveFile): where they are to go. keepAt is "" when no new copy is needed,
   // the newest one holding these bytes already (existing then names it), and when the history
-  // cannot take one (ErrMsg says why). Prune afterwards.
+  // cannot take one (ErrMsg says why). The plan names more copies (NewCopyName) and is pruned
+  // to the bounds afterwards (Prune).
   struct Planned {
     std::string keepAt;
     std::string existing;
+    std::shared_ptr<const Place> place;  // none when the history cannot take a copy
+    unsigned long long next = 0;         // the lowest number a further copy may get
   };
   Planned PlanCopy(const std::string& save);
 
-  // Removes the oldest copies of save beyond the bounds; the first copy and the newest stay.
+  // A name for one more copy in the plan's folder, never one given before; "" when the plan
+  // has no folder or the numbers have run out (ErrMsg says which). It is the first copy (named
+  // so) when the folder holds no copy at the time of asking.
+  std::string NewCopyName(Planned& plan);
+
+  // Removes the oldest copies beyond the bounds; the first copy and the newest stay.
+  void Prune(const Planned& plan);
   void Prune(const std::string& save);
 
   // The copies of save, oldest first.
@@ -58,7 +70,6 @@ class BackupHistory {
   std::string ErrMsg;
 
  private:
-  struct Place;
   std::optional<Place> Locate(const std::string& save) const;
   // The copies in place's folder, oldest first, with their sizes when sized; next receives the
   // number the next copy gets.
@@ -66,9 +77,6 @@ class BackupHistory {
   void PruneIn(const Place& place);
 
   std::string root_;
-  // Where the last PlanCopy found its save, for the Prune that follows it.
-  std::string plannedSave_;
-  std::shared_ptr<const Place> plannedPlace_;
 };
 
 }  // namespace mirut

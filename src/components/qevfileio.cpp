@@ -28,6 +28,7 @@ std::string MessageFor(platform::FileStatus status, const std::string& name) {
     case FileStatus::kReadError: return kReadError;
     case FileStatus::kWriteError: return kWriteError;
     case FileStatus::kNoMemory: return kNoMemory;
+    case FileStatus::kChangedOnDisk: return "ファイル「" + name + "」は、読み込んだ後にほかのプログラムが書き換えました。書き込んでいません。";
   }
   return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ enum class FileStatus {
   kReadError,     // opened, but fewer bytes came than the file's length, or the device failed
   kWriteError,    // not every byte was written and flushed to the disk
   kNoMemory,      // no buffer of the file's length could be had
+  kChangedOnDisk, // writing a save: what stood at the path was not what the write may replace;
+                  // nothing was written, it stands there (again), and a copy of it was kept
 };
 
 // Reads the existing regular file path whole. out receives its content only on kOk; otherwise
@@ -53,6 +56,41 @@ FileStatus ReadWholeFile(const std::string& path, std::vector<unsigned char>& ou
 FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, std::size_t size,
                           const std::vector<std::string>& copiesOfOld = {},
                           const std::string& keepOldAt = "");
+
+// What a write of a save may replace, and where it keeps what it replaces.
+struct SaveWriteGuard {
+  // Copies of the save as it stands (the .BAK, a history copy): an in-place write goes ahead only
+  // when one of them is a file of its own holding exactly the save's bytes.
+  std::vector<std::string> copiesOfOld;
+  // Whether bytes found at the path are what this write may replace: what was read or last
+  // written, or what the person agreed to write over. Unset: any file may be replaced.
+  std::function<bool(const unsigned char* data, std::size_t size)> mayReplace;
+  // A new name in the history for one copy, asked for once per copy; "" when the history can
+  // take none. Unset: no copies are kept.
+  std::function<std::string()> copyName;
+  // Whether the bytes replaced need a copy of their own (not when the history's newest copy
+  // holds them already). Bytes that mayReplace refuses always get one.
+  bool keepReplaced = true;
+};
+
+struct SaveWriteResult {
+  FileStatus status = FileStatus::kOk;
+  struct Kept {
+    std::string path;
+    bool replaced = false;  // the bytes the write replaced; false: bytes mayReplace refused
+  };
+  std::vector<Kept> kept;   // the copies made under copyName's names, in the order made
+  bool keepFailed = false;  // a copy that was needed could not be made
+  // With a failure of an in-place write whose old bytes could not be written back: the copy
+  // that holds them. "" otherwise.
+  std::string oldBytesAt;
+};
+
+// Writes size bytes as the whole content of the save at path, as WriteWholeFile does, and makes
+// sure that whatever the write replaces is kept: what stood at the path is compared after it was
+// replaced, and when mayReplace refuses it, it is put back (status kChangedOnDisk) and kept.
+SaveWriteResult WriteSaveFile(const std::string& path, const unsigned char* data, std::size_t size,
+                              const SaveWriteGuard& guard);
 
 // True when path names an existing regular file (links followed).
 bool IsRegularFile(const std::string& path);

@@ -407,6 +407,24 @@ FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, st
   return FileStatus::kOk;
 }
 
+SaveWriteResult WriteSaveFile(const std::string& path, const unsigned char* data, std::size_t size,
+                              const SaveWriteGuard& guard) {
+  SaveWriteResult result;
+  const bool existed = IsRegularFile(path);
+  const std::string keep = existed && guard.keepReplaced && guard.copyName ? guard.copyName() : "";
+  result.status = WriteWholeFile(path, data, size, guard.copiesOfOld, keep);
+  if (!keep.empty()) {
+    if (IsRegularFile(keep)) {
+      result.kept.push_back({keep, true});
+    } else {
+      result.keepFailed = true;
+    }
+  } else if (existed && guard.keepReplaced && guard.copyName) {
+    result.keepFailed = true;
+  }
+  return result;
+}
+
 bool IsRegularFile(const std::string& path) { return NamesRegularFile(path); }
 
 void IgnoreFileSizeSignal() {

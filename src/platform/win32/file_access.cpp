@@ -193,6 +193,24 @@ FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, st
   return WriteInPlace(save, info, covers, data, size);
 }
 
+SaveWriteResult WriteSaveFile(const std::string& path, const unsigned char* data, std::size_t size,
+                              const SaveWriteGuard& guard) {
+  SaveWriteResult result;
+  const bool existed = IsRegularFile(path);
+  const std::string keep = existed && guard.keepReplaced && guard.copyName ? guard.copyName() : "";
+  result.status = WriteWholeFile(path, data, size, guard.copiesOfOld, keep);
+  if (!keep.empty()) {
+    if (IsRegularFile(keep)) {
+      result.kept.push_back({keep, true});
+    } else {
+      result.keepFailed = true;
+    }
+  } else if (existed && guard.keepReplaced && guard.copyName) {
+    result.keepFailed = true;
+  }
+  return result;
+}
+
 bool IsRegularFile(const std::string& path) { return win32::KindOf(path) == win32::Kind::kFile; }
 
 void IgnoreFileSizeSignal() {}  // Windows has no such signal: an over-limit write just fails
