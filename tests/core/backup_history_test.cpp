@@ -380,14 +380,15 @@ TEST(BackupHistory, ANoteWithAnyLineEndNamesAnOrdinarySave) {
 TEST(BackupHistory, AHistoryIsFoundWhenTheSavesFolderIsGone) {
   const struct {
     const char* what;
-    bool rename;  // else removed
+    bool rename;          // else removed
+    bool parentGoes;      // the folder above the save's goes, not the save's own
     const char* spelled;  // the save's path below the test's folder, "/" for the separator
   } cases[] = {
-      {"folder removed", false, "games/saves/MIRUT01.DAT"},
-      {"folder renamed", true, "games/saves/MIRUT01.DAT"},
-      {"its parent renamed", true, "games/saves/MIRUT01.DAT"},
-      {"spelled with . and ..", false, "games/./saves/old/../MIRUT01.DAT"},
-      {"spelled with doubled separators", true, "games//saves/MIRUT01.DAT"},
+      {"folder removed", false, false, "games/saves/MIRUT01.DAT"},
+      {"folder renamed", true, false, "games/saves/MIRUT01.DAT"},
+      {"its parent renamed", true, true, "games/saves/MIRUT01.DAT"},
+      {"spelled with . and ..", false, false, "games/./saves/old/../MIRUT01.DAT"},
+      {"spelled with doubled separators", true, true, "games//saves/MIRUT01.DAT"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -401,8 +402,7 @@ TEST(BackupHistory, AHistoryIsFoundWhenTheSavesFolderIsGone) {
     const std::string folder = FolderOf(copy);
 
     std::error_code ec;
-    const bool parent = std::string(c.what) == "its parent renamed";
-    const std::string gone = parent ? games : saves;
+    const std::string gone = c.parentGoes ? games : saves;
     if (c.rename) {
       std::filesystem::rename(gone, gone + ".moved", ec);
     } else {
