@@ -6,15 +6,22 @@
 // $MIRUT_BENCH_DIR, else to the current folder (put it on the disk to be measured, not on a
 // tmpfs). The paired benchmark runs a durable replace and a cycle in turn, so that the machine's
 // changing load falls on both alike, and reports their ratio.
+//
+// BM_WriteAgainstItsFloor measures the write alone as ファイル書き込み makes it (the change check,
+// the .BAK, the history, the write) against the least that work needs to be durable: one durable
+// copy (the .BAK) and one durable replace. It runs on an ext4 of default options that it makes
+// itself in a file, loop-mounted under /tmp, and so needs root; without it, it says so and skips.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,11 +65,8 @@ const BenchFolder& Folder() {
   return folder;
 }
 
-// A save of the given size whose fields hold values the editors accept; name tells two saves of
-// one size apart.
-std::string MakeSave(std::int64_t size, const std::string& name = "MIRUT") {
-  const std::string path = Folder().File(name + std::to_string(size) + ".DAT");
-  if (fs::exists(path) && static_cast<std::int64_t>(fs::file_size(path)) == size) return path;
+// A save's bytes, holding values the editors accept in every field.
+std::vector<unsigned char> SaveBytes(std::int64_t size) {
   std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
   unsigned x = 2463534242u;
   for (auto& b : bytes) {
@@ -71,6 +75,15 @@ std::string MakeSave(std::int64_t size, const std::string& name = "MIRUT") {
     x ^= x << 5;
     b = static_cast<unsigned char>(x % 100);
   }
+  return bytes;
+}
+
+// A save of the given size whose fields hold values the editors accept; name tells two saves of
+// one size apart.
+std::string MakeSave(std::int64_t size, const std::string& name = "MIRUT") {
+  const std::string path = Folder().File(name + std::to_string(size) + ".DAT");
+  if (fs::exists(path) && static_cast<std::int64_t>(fs::file_size(path)) == size) return path;
+  const std::vector<unsigned char> bytes = SaveBytes(size);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0 || !mirut::platform::posix::WriteAll(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) std::abort();
   ::close(fd);
@@ -264,6 +277,170 @@ void BM_CycleAgainstDurableReplace(benchmark::State& state) {
   state.counters["ratio"] = ms(floor) > 0 ? ms(cycles) / ms(floor) : 0;
 }
 
+// An ext4 of default options, made in a file and loop-mounted under /tmp for the run: the
+// numbers then do not depend on how the disk under the current folder is mounted (online
+// discard makes every removed file cost far more). Unmounted and removed at the end.
+class DefaultExt4 {
+ public:
+  DefaultExt4() {
+    if (::geteuid() != 0) {
+      why_ = "needs root: it makes an ext4 of default options in a file and loop-mounts it under /tmp";
+      return;
+    }
+    std::string tmpl = "/tmp/mirut_ext4_XXXXXX";
+    if (::mkdtemp(tmpl.data()) == nullptr) {
+      why_ = "no folder under /tmp";
+      return;
+    }
+    base_ = tmpl;
+    image_ = base_ + "/disk.img";
+    mount_ = base_ + "/mnt";
+    std::error_code ec;
+    fs::create_directory(mount_, ec);
+    if (ec || !Run("truncate -s 1G '" + image_ + "'") || !Run("mkfs.ext4 -q -F '" + image_ + "'") ||
+        !Run("mount -o loop '" + image_ + "' '" + mount_ + "'")) {
+      why_ = "mkfs.ext4 or the loop mount failed";
+      return;
+    }
+    mounted_ = true;
+  }
+  ~DefaultExt4() {
+    if (mounted_) Run("umount '" + mount_ + "'");
+    std::error_code ec;
+    if (!base_.empty()) fs::remove_all(base_, ec);
+  }
+  // "" when it is there; else why not.
+  const std::string& why() const { return why_; }
+  std::string File(const std::string& name) const { return mount_ + "/" + name; }
+
+ private:
+  static bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+  std::string base_, image_, mount_, why_;
+  bool mounted_ = false;
+};
+
+const DefaultExt4& Ext4() {
+  static const DefaultExt4 disk;
+  return disk;
+}
+
+// The write as ファイル書き込み makes it, once the person has said what to write: the check that
+// the save is as it was read, the .BAK, the history and the write. The one call to switch when
+// the write path changes.
+bool WriteAsTheEditorsDo(mirut::TQevFileDump& image, mirut::TQevBackUpFile& backup, mirut::BackupHistory& history,
+                         std::string& why) {
+  mirut::SaveWriter writer(image, backup, history);
+  if (writer.ChangeOnDisk() != mirut::SaveWriter::DiskChange::kNone) {
+    why = "changed on disk";
+    return false;
+  }
+  if (!writer.Prepare(image.FileName).backedUp) {
+    why = "no .BAK: " + backup.ErrMsg;
+    return false;
+  }
+  if (!writer.Write()) {
+    why = image.ErrMsg;
+    return false;
+  }
+  return true;
+}
+
+bool Durable(int fd, const unsigned char* data, std::size_t n) {
+  return fd >= 0 && mirut::platform::posix::WriteAll(fd, data, n) && ::fsync(fd) == 0 && ::close(fd) == 0;
+}
+
+// The floor of that write, in two parts. The .BAK as a durable copy: read the save, a new file,
+// flushed, renamed to its name, the folder flushed.
+bool DurableCopy(const std::string& path, const std::string& bak) {
+  std::unique_ptr<unsigned char[]> old;
+  std::size_t n = 0;
+  if (!ReadWhole(path, old, n)) return false;
+  const std::string temp = bak + ".new";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  return Durable(fd, old.get(), n) && ::rename(temp.c_str(), bak.c_str()) == 0 &&
+         mirut::platform::posix::SyncParentDir(bak);
+}
+
+// And the new bytes as a durable replace.
+bool DurableReplaceWith(const std::string& path, const std::vector<unsigned char>& bytes) {
+  const std::string temp = path + ".new";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  return Durable(fd, bytes.data(), bytes.size()) && ::rename(temp.c_str(), path.c_str()) == 0 &&
+         mirut::platform::posix::SyncParentDir(path);
+}
+
+bool Put(const std::string& path, const std::vector<unsigned char>& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  return Durable(fd, bytes.data(), bytes.size());
+}
+
+// The write and its floor in turn, each on a save of its own on the ext4, one value edited
+// every time (so that the .BAK, the history's copy and the save all change). The benchmark's
+// time is the write's; ratio is write_ms / (copy_ms + replace_ms).
+void BM_WriteAgainstItsFloor(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const DefaultExt4& disk = Ext4();
+  if (!disk.why().empty()) {
+    state.SkipWithError(disk.why().c_str());
+    return;
+  }
+  const std::int64_t size = state.range(0);
+  std::vector<unsigned char> bytes = SaveBytes(size);
+  const std::string save = disk.File("MIRUT01.DAT"), floorSave = disk.File("FLOOR.DAT");
+  if (!Put(save, bytes) || !Put(floorSave, bytes)) {
+    state.SkipWithError("the saves could not be made");
+    return;
+  }
+  mirut::BackupHistory history(disk.File("history"));
+  mirut::TQevFileDump image;
+  image.FileName = save;
+  if (!image.ReadFile()) {
+    state.SkipWithError(image.ErrMsg.c_str());
+    return;
+  }
+  std::uint8_t money = 0;
+  Clock::duration copies{}, replaces{}, writes{};
+  std::string why;
+  for (auto _ : state) {
+    ++money;
+    bytes[4040] = money;
+    const auto a = Clock::now();
+    if (!DurableCopy(floorSave, disk.File("FLOOR.BAK"))) {
+      state.SkipWithError("durable copy");
+      break;
+    }
+    const auto b = Clock::now();
+    if (!DurableReplaceWith(floorSave, bytes)) {
+      state.SkipWithError("durable replace");
+      break;
+    }
+    const auto c = Clock::now();
+    image.Offset = 4040;
+    image.SetDataAsUChar(money, 0);
+    mirut::TQevBackUpFile backup;
+    const auto d = Clock::now();
+    if (!WriteAsTheEditorsDo(image, backup, history, why)) {
+      state.SkipWithError(why.c_str());
+      break;
+    }
+    const auto e = Clock::now();
+    copies += b - a;
+    replaces += c - b;
+    writes += e - d;
+    state.SetIterationTime(std::chrono::duration<double>(e - d).count());
+  }
+  const double n = static_cast<double>(state.iterations());
+  const auto ms = [n](Clock::duration t) { return std::chrono::duration<double, std::milli>(t).count() / n; };
+  const double floor = ms(copies) + ms(replaces);
+  state.counters["copy_ms"] = ms(copies);
+  state.counters["replace_ms"] = ms(replaces);
+  state.counters["write_ms"] = ms(writes);
+  state.counters["ratio"] = floor > 0 ? ms(writes) / floor : 0;
+  // The figure earlier measurements gave: against the replace alone.
+  state.counters["to_replace"] = ms(replaces) > 0 ? ms(writes) / ms(replaces) : 0;
+}
+
 // Flushing waits for the disk, so wall-clock time is what counts.
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Arg(layout::kMinimumFileSize)->Arg(1 << 20)->Arg(8 << 20)->Arg(64 << 20);
@@ -295,3 +472,8 @@ BENCHMARK(BM_EditorCycle)->Apply(CycleSizes);
 BENCHMARK(BM_PlainIo)->Apply(Sizes);
 BENCHMARK(BM_DurableReplace)->Apply(Sizes);
 BENCHMARK(BM_CycleAgainstDurableReplace)->Apply(RealSaveVariants);
+BENCHMARK(BM_WriteAgainstItsFloor)
+    ->ArgName("size")
+    ->Arg(layout::kMinimumFileSize)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

@@ -155,6 +155,73 @@ bool NoteNames(const std::string& note, const std::string& canonical) {
   return end == canonical.size() && note.compare(0, end, canonical) == 0;
 }
 
+
+// Whether a note reads as a full path, of this system or of another (a history copied from
+// another machine): a root, then no NUL or other control byte but line ends. Anything else
+// (empty, binary, a bare name) says nothing of whose folder it is.
+bool NoteIsAPath(const std::string& note) {
+  std::size_t end = note.size();
+  while (end > 0 && (note[end - 1] == '\n' || note[end - 1] == '\r')) --end;
+  if (end == 0) return false;
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  const bool rooted = note[0] == '/' || note[0] == '\\' ||
+                      (end >= 3 && letter(note[0]) && note[1] == ':' && (note[2] == '\\' || note[2] == '/'));
+  return rooted && std::none_of(note.begin(), note.begin() + static_cast<std::ptrdiff_t>(end), [](char c) {
+           const auto u = static_cast<unsigned char>(c);
+           return (u < 0x20 && c != '\n' && c != '\r') || u == 0x7F;
+         });
+}
+
+bool IsSeparator(char c) { return c == PathSeparator() || c == '/'; }
+
+// The full path of a save as CanonicalName gives it, also when its folder is gone (removed, or
+// renamed): the nearest part of the path that can still be found is resolved as it was when
+// the copies were made, and the rest is taken as written, "." and ".." read as they stand, so
+// that the history's hash and note still match.
+std::optional<std::string> FullNameOfSave(const std::string& save) {
+  if (std::optional<std::string> canonical = platform::CanonicalName(save)) return canonical;
+  std::vector<std::string> rest;  // the pieces after head, in order
+  std::string head = save;
+  std::optional<std::string> found;
+  while (!found) {
+    std::size_t end = head.size();
+    while (end > 0 && IsSeparator(head[end - 1])) --end;
+    std::size_t cut = end;
+    while (cut > 0 && !IsSeparator(head[cut - 1])) --cut;
+    if (cut == 0 || cut == end) return std::nullopt;
+    rest.insert(rest.begin(), head.substr(cut, end - cut));
+    std::size_t keep = cut - 1;
+    while (keep > 0 && IsSeparator(head[keep - 1])) --keep;
+    // A root keeps its separator: "C:" alone is the drive's current folder.
+    head = head.substr(0, keep == 0 || head[keep - 1] == ':' ? keep + 1 : keep);
+    found = platform::CanonicalName(head);
+  }
+  std::string full = *found;
+  // Where names ignore case the system gives them in one case: a name below the found part
+  // takes the form it would have in the folder above that part, which is there.
+  const std::size_t top = full.find_last_of(PathSeparator());
+  const std::string there = top == std::string::npos ? "" : full.substr(0, top + 1);
+  for (const std::string& piece : rest) {
+    if (piece == ".") continue;
+    const std::size_t last = full.find_last_of(PathSeparator());
+    if (piece == "..") {
+      if (last != std::string::npos && last + 1 < full.size()) {
+        full.resize(last == 0 || full[last - 1] == ':' ? last + 1 : last);
+      }
+      continue;
+    }
+    std::string name = piece;
+    if (PathSeparator() != '/' && !there.empty()) {
+      if (const std::optional<std::string> formed = platform::CanonicalName(there + piece)) {
+        name = formed->substr(formed->find_last_of(PathSeparator()) + 1);
+      }
+    }
+    if (full.empty() || full.back() != PathSeparator()) full += PathSeparator();
+    full += name;
+  }
+  return full;
+}
+
 }  // namespace
 
 // Where one save's copies are, found once per call.
@@ -176,7 +243,7 @@ std::optional<BackupHistory::Place> BackupHistory::Locate(const std::string& sav
   if (root_.empty()) return std::nullopt;
   Place place;
   // A save that is gone still has its history, to be put back from.
-  std::optional<std::string> canonical = platform::CanonicalName(save);
+  std::optional<std::string> canonical = FullNameOfSave(save);
   if (!canonical) return std::nullopt;
   place.canonical = std::move(*canonical);
   place.parts = SplitPath(place.canonical);
@@ -200,16 +267,27 @@ std::optional<BackupHistory::Place> BackupHistory::Locate(const std::string& sav
     }
   }
   // Two saves whose paths share a hash: the second gets the next free name. A folder without a
-  // note is new, or lost its note, and is taken as it is.
+  // note is new, or lost its note, and is taken as it is; so is the first one named after the
+  // save whose note names no path, unless a later one names the save.
+  std::optional<std::string> unnoted;
   for (int n = 1; n <= kMaxFolderCandidates; ++n) {
-    place.folder = n == 1 ? base : base + "-" + std::to_string(n);
-    const std::optional<std::string> note = NoteIn(place.folder);
-    if (!note || NoteNames(*note, place.canonical)) {
-      place.noted = note.has_value();
+    const std::string folder = n == 1 ? base : base + "-" + std::to_string(n);
+    const std::optional<std::string> note = NoteIn(folder);
+    if (note && NoteNames(*note, place.canonical)) {
+      place.folder = folder;
+      place.noted = true;
       return place;
     }
+    if (!note) {
+      if (!unnoted) unnoted = folder;
+      break;
+    }
+    if (!unnoted && !NoteIsAPath(*note)) unnoted = folder;
   }
-  return std::nullopt;
+  if (!unnoted) return std::nullopt;
+  place.folder = *unnoted;
+  place.noted = false;
+  return place;
 }
 
 std::vector<BackupHistory::Copy> BackupHistory::CopiesIn(const Place& place, unsigned long long* next,
@@ -325,11 +403,41 @@ void BackupHistory::Prune(const std::string& save) {
   if (const std::optional<Place> place = Locate(save)) PruneIn(*place);
 }
 
+// The mark goes with the oldest copy there is, and with no other: a copy named first may never
+// have been made, or have gone again (a write that put the bytes it replaced back), while a copy
+// named after it stays; and two copies named while the folder was empty are both marked. A copy
+// changes its name by a durable copy under the new one; where that fails it keeps the old.
+void BackupHistory::MarkTheOldest(const Place& place, std::vector<Copy>& copies) const {
+  const std::string& ext = place.parts.extension;
+  const std::string mark = kFirstMark;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    Copy& c = copies[i];
+    const bool first = i == 0;
+    if (c.first == first) continue;
+    if (names.empty()) names = platform::ListFolder(place.folder);
+    const std::string body = c.path.substr(0, c.path.size() - ext.size());
+    const std::string renamed = first ? body + mark + ext : body.substr(0, body.size() - mark.size()) + ext;
+    const std::string name = renamed.substr(place.folder.size() + 1);
+    if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+    if (!platform::CopyFileReplacing(c.path, renamed)) continue;
+    names.push_back(name);
+    if (!platform::RemoveFile(c.path)) {
+      platform::RemoveFile(renamed);
+      continue;
+    }
+    c.path = renamed;
+    c.first = first;
+  }
+}
+
 // Within the bounds, oldest first; the first copy and the newest always stay.
 void BackupHistory::PruneIn(const Place& place) {
+  std::vector<Copy> copies = CopiesIn(place, nullptr, true);
+  MarkTheOldest(place, copies);
   std::vector<Copy> recent;
   std::uint64_t bytesKept = 0;
-  for (Copy& c : CopiesIn(place, nullptr, true)) {
+  for (Copy& c : copies) {
     if (c.first) continue;
     recent.push_back(c);
     bytesKept += c.size;

@@ -10,8 +10,9 @@ namespace mirut {
 
 // The safety net behind the .BAK: before every write the bytes being replaced are also kept in
 // the user's data folder, one folder per save, so that a save can be had back whatever became
-// of its .BAK. The very first copy ever made of a save (the player's original) is kept for good;
-// of the later ones the most recent are kept within kMaxRecent copies and kMaxRecentBytes.
+// of its .BAK. The oldest copy there is of a save (the player's original, unless its copy could
+// not be made) is kept for good; of the later ones the most recent are kept within kMaxRecent
+// copies and kMaxRecentBytes.
 // Nothing here raises; a failure leaves its text in ErrMsg.
 class BackupHistory {
  public:
@@ -28,7 +29,7 @@ class BackupHistory {
     std::string path;  // the copy's full path
     std::string when;  // local time of the copy, "YYYY-MM-DD HH:MM:SS"
     std::uint64_t size = 0;
-    bool first = false;  // the very first copy of this save
+    bool first = false;  // the oldest copy of this save there is, kept for good
     unsigned long long number = 0;  // the copy's number in its name, counted from 1 for the save
   };
 
@@ -55,7 +56,8 @@ class BackupHistory {
   // so) when the folder holds no copy at the time of asking.
   std::string NewCopyName(Planned& plan);
 
-  // Removes the oldest copies beyond the bounds; the first copy and the newest stay.
+  // Removes the oldest copies beyond the bounds; the first copy and the newest stay. The oldest
+  // copy there is is the one marked first, whatever became of a copy named first before it.
   void Prune(const Planned& plan);
   void Prune(const std::string& save);
 
@@ -75,6 +77,7 @@ class BackupHistory {
   // number the next copy gets.
   std::vector<Copy> CopiesIn(const Place& place, unsigned long long* next, bool sized) const;
   void PruneIn(const Place& place);
+  void MarkTheOldest(const Place& place, std::vector<Copy>& copies) const;
 
   std::string root_;
 };

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "components/pathsplit.h"
 #include "platform/file_access.h"
+#include "platform/file_copy.h"
 #include "platform/folders.h"
 #include "support/image.h"
 #include "support/temp_dir.h"
@@ -194,17 +196,23 @@ TEST(BackupHistory, EachSaveHasAFolderOfItsOwnAndOthersFilesThereAreLeftAlone) {
 }
 
 // Two paths with one hash: the folder's note says it is another save's, so this one moves on.
+// A path of either system's form, also one not written as this program writes it, is a path.
 TEST(BackupHistory, AFolderThatNamesAnotherSaveIsNotShared) {
-  Fixture f;
-  WriteAll(f.save, "mine");
-  const std::string taken = f.history.FolderFor(f.save);
-  ASSERT_TRUE(mirut::platform::MakeFolders(taken));
-  WriteAll(taken + Sep() + "path.txt", "C:\\SOMEWHERE\\ELSE\\MIRUT01.DAT\n");
-  WriteAll(taken + Sep() + "MIRUT01_000001_2020-01-01_00-00-00_first.DAT", "not mine");
-  const std::string copy = f.history.Keep(f.save);
-  EXPECT_EQ(FolderOf(copy), taken + "-2");
-  EXPECT_EQ(f.history.List(f.save).size(), 1u);
-  EXPECT_TRUE(f.history.List(f.save)[0].first);
+  for (const char* note : {"C:\\SOMEWHERE\\ELSE\\MIRUT01.DAT\n", "/somewhere/else/MIRUT01.DAT\n",
+                           "\\\\server\\share\\MIRUT01.DAT", "d:/saves/MIRUT01.DAT\r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(note)));
+    Fixture f;
+    WriteAll(f.save, "mine");
+    const std::string taken = f.history.FolderFor(f.save);
+    ASSERT_TRUE(mirut::platform::MakeFolders(taken));
+    WriteAll(taken + Sep() + "path.txt", note);
+    WriteAll(taken + Sep() + "MIRUT01_000001_2020-01-01_00-00-00_first.DAT", "not mine");
+    const std::string copy = f.history.Keep(f.save);
+    EXPECT_EQ(FolderOf(copy), taken + "-2");
+    EXPECT_EQ(f.history.List(f.save).size(), 1u);
+    EXPECT_TRUE(f.history.List(f.save)[0].first);
+    EXPECT_EQ(ReadAll(taken + Sep() + "path.txt"), note);
+  }
 }
 
 TEST(BackupHistory, JapaneseNamesKeepTheirCharacters) {
@@ -364,5 +372,129 @@ TEST(BackupHistory, ANoteWithAnyLineEndNamesAnOrdinarySave) {
     const auto copies = f.history.List(f.save);
     ASSERT_EQ(copies.size(), 2u);
     EXPECT_EQ(copies[0].path, first);
+  }
+}
+
+// The save's folder removed or renamed: its history is still found, under the folder its full
+// path gave before, however the path is spelled now.
+TEST(BackupHistory, AHistoryIsFoundWhenTheSavesFolderIsGone) {
+  const struct {
+    const char* what;
+    bool rename;          // else removed
+    bool parentGoes;      // the folder above the save's goes, not the save's own
+    const char* spelled;  // the save's path below the test's folder, "/" for the separator
+  } cases[] = {
+      {"folder removed", false, false, "games/saves/MIRUT01.DAT"},
+      {"folder renamed", true, false, "games/saves/MIRUT01.DAT"},
+      {"its parent renamed", true, true, "games/saves/MIRUT01.DAT"},
+      {"spelled with . and ..", false, false, "games/./saves/old/../MIRUT01.DAT"},
+      {"spelled with doubled separators", true, true, "games//saves/MIRUT01.DAT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    const std::string games = f.dir.File("games"), saves = games + Sep() + "saves";
+    ASSERT_TRUE(mirut::platform::MakeFolders(saves));
+    const std::string save = saves + Sep() + "MIRUT01.DAT";
+    WriteAll(save, "the original");
+    const std::string copy = f.history.Keep(save);
+    ASSERT_FALSE(copy.empty()) << f.history.ErrMsg;
+    const std::string folder = FolderOf(copy);
+
+    std::error_code ec;
+    const std::string gone = c.parentGoes ? games : saves;
+    if (c.rename) {
+      std::filesystem::rename(gone, gone + ".moved", ec);
+    } else {
+      std::filesystem::remove_all(gone, ec);
+    }
+    ASSERT_FALSE(ec) << ec.message();
+
+    std::string spelled = f.dir.path() + Sep() + c.spelled;
+    std::replace(spelled.begin(), spelled.end(), '/', PathSeparator());
+    EXPECT_EQ(f.history.FolderFor(spelled), folder);
+    const auto copies = f.history.List(spelled);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].path, copy);
+    EXPECT_TRUE(copies[0].first);
+  }
+}
+
+// A note that is no path at all says nothing of whose folder it is: the folder named after the
+// save is still the save's, its copies found and added to, and its note written anew.
+TEST(BackupHistory, AFolderWhoseNoteIsGarbageIsStillTheSaves) {
+  const struct {
+    const char* what;
+    std::string note;
+  } cases[] = {
+      {"empty", ""},
+      {"line ends only", "\r\n"},
+      {"binary", std::string("\x00\x01\xFF\xFE PK\x03\x04", 10)},
+      {"text, not a path", "the save of my second game\n"},
+      {"a bare name", "MIRUT01.DAT\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    WriteAll(f.save, "the original");
+    const std::string first = f.history.Keep(f.save);
+    ASSERT_FALSE(first.empty()) << f.history.ErrMsg;
+    const std::string folder = FolderOf(first);
+    WriteAll(folder + Sep() + "path.txt", c.note);
+
+    EXPECT_EQ(f.history.FolderFor(f.save), folder);
+    ASSERT_EQ(f.history.List(f.save).size(), 1u);
+    WriteAll(f.save, "later");
+    const std::string later = f.history.Keep(f.save);
+    EXPECT_EQ(FolderOf(later), folder);
+    const auto copies = f.history.List(f.save);
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[0].path, first);
+    EXPECT_TRUE(copies[0].first);
+    EXPECT_EQ(ReadAll(folder + Sep() + "path.txt"), CanonicalPath(f.save).value() + "\n");
+  }
+}
+
+// "_first" marks the oldest copy there is. A write may name two copies before it makes either
+// (the bytes it replaced, and bytes it found there instead), and the first may not stay.
+TEST(BackupHistory, TheFirstMarkIsOnTheOldestCopyThereIs) {
+  const struct {
+    const char* what;
+    bool secondNamedInAnEmptyFolder;
+    bool firstStays;
+  } cases[] = {
+      {"the first copy went again (its bytes were put back)", false, false},
+      {"both named in an empty folder, both made", true, true},
+      {"both named in an empty folder, the first never made", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    WriteAll(f.save, "the original");
+    BackupHistory::Planned plan = f.history.PlanCopy(f.save);
+    ASSERT_FALSE(plan.keepAt.empty()) << f.history.ErrMsg;
+    std::string second;
+    if (c.secondNamedInAnEmptyFolder) second = f.history.NewCopyName(plan);
+    WriteAll(plan.keepAt, "the original");
+    if (!c.secondNamedInAnEmptyFolder) second = f.history.NewCopyName(plan);
+    ASSERT_FALSE(second.empty()) << f.history.ErrMsg;
+    WriteAll(second, "found there instead");
+    if (!c.firstStays) {
+      ASSERT_TRUE(mirut::platform::RemoveFile(plan.keepAt));
+    }
+    f.history.Prune(plan);
+
+    const auto copies = f.history.List(f.save);
+    ASSERT_EQ(copies.size(), c.firstStays ? 2u : 1u);
+    EXPECT_TRUE(copies[0].first);
+    EXPECT_EQ(ReadAll(copies[0].path), c.firstStays ? "the original" : "found there instead");
+    if (c.firstStays) {
+      EXPECT_FALSE(copies[1].first);
+    }
+    EXPECT_EQ(ReadAll(copies.back().path), "found there instead");
+    // The mark stays where it is put: the next write's copy is no first one.
+    WriteAll(f.save, "later");
+    ASSERT_FALSE(f.history.Keep(f.save).empty()) << f.history.ErrMsg;
+    EXPECT_FALSE(f.history.List(f.save).back().first);
   }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -97,4 +99,24 @@ TEST(BackupHistoryPosix, AnEarlierHistoryOfANameThatEndsInALineEndIsFound) {
   ASSERT_EQ(copies.size(), 2u);
   EXPECT_EQ(ReadAll(copies[0].path), "the original");
   EXPECT_EQ(mirut::platform::ListFolder(dir.File("history")).size(), 2u);
+}
+
+// The part of a gone save's path that is still there is resolved as it was when the copies
+// were made: a link on the way leads to the same history.
+TEST(BackupHistoryPosix, AGoneSaveReachedThroughALinkFindsItsHistory) {
+  TempDir dir;
+  ASSERT_TRUE(mirut::platform::MakeFolders(dir.File("games/saves")));
+  ASSERT_EQ(::symlink(dir.File("games").c_str(), dir.File("link").c_str()), 0);
+  BackupHistory history(dir.File("history"));
+  WriteAll(dir.File("games/saves/MIRUT01.DAT"), "the original");
+  const std::string copy = history.Keep(dir.File("link/saves/MIRUT01.DAT"));
+  ASSERT_FALSE(copy.empty()) << history.ErrMsg;
+  ASSERT_EQ(::unlink(dir.File("games/saves/MIRUT01.DAT").c_str()), 0);
+  ASSERT_EQ(::rmdir(dir.File("games/saves").c_str()), 0);
+  for (const char* spelled : {"link/saves/MIRUT01.DAT", "games/saves/MIRUT01.DAT", "link/saves/../saves/MIRUT01.DAT"}) {
+    SCOPED_TRACE(spelled);
+    const auto copies = history.List(dir.File(spelled));
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].path, copy);
+  }
 }
