@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -20,8 +21,12 @@
 namespace mirut::platform {
 
 namespace posix {
+int DefaultRenameAt2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
+  return static_cast<int>(::syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
+}
+
 FileIoHooks& SaveFileIo() {
-  static FileIoHooks hooks{::read, ::fsync, ::close, ::fchmod};
+  static FileIoHooks hooks{::read, ::fsync, ::close, ::fchmod, ::pwrite, DefaultRenameAt2, ::link, {}};
   return hooks;
 }
 }  // namespace posix
