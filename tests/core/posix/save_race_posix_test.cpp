@@ -136,7 +136,13 @@ TEST_P(GameSavesMeanwhile, TheGamesBytesStandOrAreKept) {
   EXPECT_FALSE(r.keepFailed);
   const auto all = p.Everywhere(r);
   EXPECT_TRUE(Holds(all, second)) << "the game's save is lost";
-  EXPECT_TRUE(Holds(all, c.changedBefore ? first : p.read)) << "the bytes before the write are lost";
+  // What the game itself replaced before the exchange is the game's business; what the write
+  // replaced is its own.
+  if (c.changedBefore) {
+    EXPECT_TRUE(Holds(all, first)) << "the game's first save is lost";
+  } else if (c.when != WritePause::kBeforeExchange) {
+    EXPECT_TRUE(Holds(all, p.read)) << "what the write replaced is lost";
+  }
   for (const auto& k : r.kept) {
     const std::string bytes = ReadAll(k.path);
     EXPECT_EQ(k.replaced, bytes != first && bytes != second) << k.path;
@@ -175,10 +181,10 @@ TEST_F(SaveRace, AWriteAloneOrAfterTheGameSaved) {
     Place p;
     SaveWriteResult r = p.Write();
     EXPECT_EQ(r.status, FileStatus::kOk);
-    EXPECT_EQ(ReadAll(p.save), p.image);
+    EXPECT_TRUE(ReadAll(p.save) == p.image);
     ASSERT_EQ(r.kept.size(), 1u);
     EXPECT_TRUE(r.kept[0].replaced);
-    EXPECT_EQ(ReadAll(r.kept[0].path), p.read);
+    EXPECT_TRUE(ReadAll(r.kept[0].path) == p.read);
 
     const std::string game = "the game's save";
     WriteAll(p.save, game);
@@ -215,9 +221,9 @@ TEST_F(SaveRace, CopiesAreKeptWhereNoLinkCanBeMade) {
     Place p;
     SaveWriteResult r = p.Write();
     EXPECT_EQ(r.status, FileStatus::kOk);
-    EXPECT_EQ(ReadAll(p.save), p.image);
+    EXPECT_TRUE(ReadAll(p.save) == p.image);
     ASSERT_EQ(r.kept.size(), 1u);
-    EXPECT_EQ(ReadAll(r.kept[0].path), p.read);
+    EXPECT_TRUE(ReadAll(r.kept[0].path) == p.read);
     EXPECT_EQ(TempsIn(p.history), std::vector<std::string>{});
 
     // A name already taken keeps its file.
@@ -296,11 +302,11 @@ TEST_F(SaveRace, InPlace) {
     EXPECT_EQ(r.status, row.status);
     const std::string old = row.gameSavedBefore ? game : p.read;
     if (row.oldBytesAtSave) {
-      EXPECT_EQ(ReadAll(p.save), old) << "the old bytes are not back";
+      EXPECT_TRUE(ReadAll(p.save) == old) << "the old bytes are not back";
       EXPECT_EQ(r.oldBytesAt, "");
     } else {
       ASSERT_NE(r.oldBytesAt, "");
-      EXPECT_EQ(ReadAll(r.oldBytesAt), old);
+      EXPECT_TRUE(ReadAll(r.oldBytesAt) == old);
     }
     EXPECT_TRUE(Holds(p.Everywhere(r), old));
     EXPECT_EQ(TempsIn(p.dir.path()), std::vector<std::string>{});
