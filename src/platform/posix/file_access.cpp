@@ -234,12 +234,13 @@ void Keep(SaveWriteResult& result, const SaveWriteGuard& guard, const Bytes& byt
   if (!keep.empty()) {
     // Stale temporary files of an earlier write killed while copying there go first.
     posix::RemoveStaleTemps(posix::ParentDir(keep));
-    if (!from.empty() && posix::RenameNoReplace(from, keep)) {
-      posix::SyncParentDir(keep);
-      ok = true;
-    } else if (errno != EEXIST) {
-      ok = CopyBytesTo(bytes, keep);
+    bool taken = false;
+    if (!from.empty()) {
+      ok = posix::RenameNoReplace(from, keep);
+      taken = !ok && errno == EEXIST;
+      if (ok) posix::SyncParentDir(keep);
     }
+    if (!ok && !taken) ok = CopyBytesTo(bytes, keep);
   }
   if (ok) {
     result.kept.push_back({keep, replaced});
@@ -285,14 +286,14 @@ void Accepted(SaveWriteResult& result, const SaveWriteGuard& guard, const Bytes&
 // checked there, and the new file (or, refused, the save) put in with no replacing, so that a
 // game save landing at the empty name meanwhile stands. What is left: the moment in which the
 // name is empty, and a file system without any no-replace rename, where RenameNoReplace looks.
-void ReplaceByMovingAside(int newFd, const std::string& newName, const std::string& target, const unsigned char* data,
+// False when the save cannot be moved (a sticky folder): nothing changed, only in place can do.
+bool ReplaceByMovingAside(int newFd, const std::string& newName, const std::string& target, const unsigned char* data,
                           std::size_t size, const SaveWriteGuard& guard, SaveWriteResult& result) {
   const std::string folder = posix::ParentDir(target);
   const std::string aside = posix::NewTempPath(folder);
   if (::rename(target.c_str(), aside.c_str()) != 0) {
     ::unlink(newName.c_str());
-    result.status = FileStatus::kCannotCreate;
-    return;
+    return false;
   }
   Pause(posix::WritePause::kAfterExchange, target);
   Bytes old;
@@ -303,7 +304,7 @@ void ReplaceByMovingAside(int newFd, const std::string& newName, const std::stri
     Accepted(result, guard, old, aside);
     posix::SyncParentDir(target);
     result.status = placed && StillOurs(newFd, target, data, size) ? FileStatus::kOk : FileStatus::kChangedOnDisk;
-    return;
+    return true;
   }
   if (read == FileStatus::kOk) Keep(result, guard, old, false);
   const bool back = posix::RenameNoReplace(aside, target);
@@ -314,6 +315,7 @@ void ReplaceByMovingAside(int newFd, const std::string& newName, const std::stri
   ::unlink(newName.c_str());
   posix::SyncParentDir(target);
   result.status = read == FileStatus::kOk ? FileStatus::kChangedOnDisk : read;
+  return true;
 }
 
 // Writes the image into a new file beside the save and exchanges the two names, so that a
@@ -344,10 +346,7 @@ bool ReplaceByExchange(int save, const struct stat& st, const std::string& targe
   if (!GiveName(f, folder)) return false;
   Pause(posix::WritePause::kBeforeExchange, target);
   if (Exchange(f.name, target) != 0) {
-    if (ExchangeUnsupported(errno)) {
-      ReplaceByMovingAside(tmp.get(), f.name, target, data, size, guard, result);
-      return true;
-    }
+    if (ExchangeUnsupported(errno)) return ReplaceByMovingAside(tmp.get(), f.name, target, data, size, guard, result);
     drop();
     return false;
   }
