@@ -265,14 +265,17 @@ int Exchange(const std::string& a, const std::string& b) {
 
 // True while the new file is what stands at target and holds exactly what was written: the game
 // may have renamed its save over it, or written into it, once it stood there.
-bool StillOurs(int fd, const std::string& target, const unsigned char* data, std::size_t size) {
-  struct stat ours {}, named {};
-  if (::fstat(fd, &ours) != 0 || ::lstat(target.c_str(), &named) != 0 || !SameFile(ours, named) ||
-      ours.st_size != static_cast<off_t>(size)) {
-    return false;
-  }
+bool HoldsExactly(int fd, const unsigned char* data, std::size_t size) {
+  struct stat ours {};
+  if (::fstat(fd, &ours) != 0 || ours.st_size != static_cast<off_t>(size)) return false;
   Bytes now(size);
   return PReadAll(fd, now.data(), size, 0) && std::memcmp(now.data(), data, size) == 0;
+}
+
+bool StillOurs(int fd, const std::string& target, const unsigned char* data, std::size_t size) {
+  struct stat ours {}, named {};
+  return ::fstat(fd, &ours) == 0 && ::lstat(target.c_str(), &named) == 0 && SameFile(ours, named) &&
+         HoldsExactly(fd, data, size);
 }
 
 // The old file, moved to a temporary name, is checked there; accepted, it goes to the history
@@ -368,10 +371,12 @@ bool ReplaceByExchange(int save, const struct stat& st, const std::string& targe
     swappedBack = true;
     Pause(posix::WritePause::kAfterSwapBack, target);
     // A game save that landed between the look and the exchange back is under the temporary name.
+    // So are the bytes of a game that wrote into the new file while it stood at the path.
     Bytes later;
-    if (::lstat(f.name.c_str(), &named) == 0 && !SameFile(named, ours)) {
+    const bool replacedOurs = ::lstat(f.name.c_str(), &named) == 0 && !SameFile(named, ours);
+    if (replacedOurs || !HoldsExactly(tmp.get(), data, size)) {
       const std::size_t before = result.kept.size();
-      if (ReadNamed(f.name, later) == FileStatus::kOk) Keep(result, guard, later, false, f.name);
+      if (ReadNamed(f.name, later) == FileStatus::kOk) Keep(result, guard, later, false, replacedOurs ? f.name : "");
       laterLost = result.kept.size() == before;
     }
   }

@@ -157,6 +157,7 @@ const RaceCase kRaces[] = {
     {"after the exchange, by rename", WritePause::kAfterExchange, Game::kRenames, false},
     {"after the exchange, in place", WritePause::kAfterExchange, Game::kRewritesInPlace, false},
     {"twice, the second after the exchange", WritePause::kAfterExchange, Game::kRenames, true},
+    {"twice, the second after the exchange in place", WritePause::kAfterExchange, Game::kRewritesInPlace, true},
     {"twice, the second after the swap back by rename", WritePause::kAfterSwapBack, Game::kRenames, true},
     {"twice, the second after the swap back in place", WritePause::kAfterSwapBack, Game::kRewritesInPlace, true},
 };
