@@ -257,14 +257,16 @@ void Pause(posix::WritePause at, const std::string& target) {
   if (SaveFileIo().pause) SaveFileIo().pause(at, target);
 }
 
+// What a write reports when what it replaced could not be read to be looked at: put back, the
+// save was not written.
+FileStatus NotLookedAt(FileStatus read) { return read == FileStatus::kNoMemory ? read : FileStatus::kWriteError; }
+
 bool ExchangeUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
 int Exchange(const std::string& a, const std::string& b) {
   return SaveFileIo().renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
 }
 
-// True while the new file is what stands at target and holds exactly what was written: the game
-// may have renamed its save over it, or written into it, once it stood there.
 bool HoldsExactly(int fd, const unsigned char* data, std::size_t size) {
   struct stat ours {};
   if (::fstat(fd, &ours) != 0 || ours.st_size != static_cast<off_t>(size)) return false;
@@ -272,6 +274,8 @@ bool HoldsExactly(int fd, const unsigned char* data, std::size_t size) {
   return PReadAll(fd, now.data(), size, 0) && std::memcmp(now.data(), data, size) == 0;
 }
 
+// True while the new file is what stands at target and holds exactly what was written: the game
+// may have renamed its save over it, or written into it, once it stood there.
 bool StillOurs(int fd, const std::string& target, const unsigned char* data, std::size_t size) {
   struct stat ours {}, named {};
   return ::fstat(fd, &ours) == 0 && ::lstat(target.c_str(), &named) == 0 && SameFile(ours, named) &&
@@ -317,7 +321,7 @@ bool ReplaceByMovingAside(int newFd, const std::string& newName, const std::stri
   if (!back && read == FileStatus::kOk && !result.keepFailed) ::unlink(aside.c_str());
   ::unlink(newName.c_str());
   posix::SyncParentDir(target);
-  result.status = read == FileStatus::kOk ? FileStatus::kChangedOnDisk : read;
+  result.status = read == FileStatus::kOk ? FileStatus::kChangedOnDisk : NotLookedAt(read);
   return true;
 }
 
@@ -385,7 +389,7 @@ bool ReplaceByExchange(int save, const struct stat& st, const std::string& targe
   const bool unkept = swappedBack ? laterLost : read != FileStatus::kOk || result.keepFailed;
   if (!unkept) drop();
   posix::SyncParentDir(target);
-  result.status = read == FileStatus::kOk ? FileStatus::kChangedOnDisk : read;
+  result.status = read == FileStatus::kOk ? FileStatus::kChangedOnDisk : NotLookedAt(read);
   return true;
 }
 
