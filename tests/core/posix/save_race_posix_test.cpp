@@ -315,3 +315,50 @@ TEST_F(SaveRace, InPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// A write of another save in the same folder cleans up while this one is paused: what this one
+// holds under a temporary name (its new file, or the save it just replaced) is in use, and stays.
+TEST_F(SaveRace, AnotherWritesCleanUpLeavesAWriteInProgressAlone) {
+  for (const WritePause when : {WritePause::kBeforeExchange, WritePause::kAfterExchange}) {
+    SCOPED_TRACE(static_cast<int>(when));
+    Place p;
+    const std::string other = p.dir.File("MIRUT02.DAT");
+    WriteAll(other, "another save");
+    int paused[2], resume[2];
+    ASSERT_EQ(::pipe(paused), 0);
+    ASSERT_EQ(::pipe(resume), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::alarm(30);
+      SaveFileIo().pause = [&](WritePause at, const std::string&) {
+        if (at != when) return;
+        char c = 'p';
+        if (::write(paused[1], &c, 1) != 1 || ::read(resume[0], &c, 1) != 1) ::_exit(92);
+      };
+      const ino_t before = StatOf(p.save).st_ino;
+      const SaveWriteResult r = p.Write();
+      // A new file in the save's place: not a write in place that a lost temporary file forced.
+      const bool ok = r.status == FileStatus::kOk && r.kept.size() == 1 && ReadAll(r.kept[0].path) == p.read &&
+                      StatOf(p.save).st_ino != before;
+      ::_exit(ok ? 0 : 1);
+    }
+    ::close(paused[1]);
+    ::close(resume[0]);
+    char c = 0;
+    EXPECT_EQ(::read(paused[0], &c, 1), 1) << "the write never paused there";
+    const std::string newer = "newer";
+    EXPECT_EQ(WriteSaveFile(other, reinterpret_cast<const unsigned char*>(newer.data()), newer.size(), {}).status,
+              FileStatus::kOk);
+    EXPECT_EQ(::write(resume[1], "r", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the paused write failed: " << status;
+    EXPECT_TRUE(ReadAll(p.save) == p.image);
+    ::close(paused[0]);
+    ::close(resume[1]);
+  }
+}
+
+}  // namespace
