@@ -28,31 +28,10 @@ enum class FileStatus {
 FileStatus ReadWholeFile(const std::string& path, std::vector<unsigned char>& out);
 
 // Writes size bytes as the whole content of path, creating it if missing, and flushes them to
-// the disk.
-//
-// Where it keeps the file what it was (one name, an owner and group a new file can be given, no
-// extended attributes or ACLs a new file would lack) the new content goes to a temporary file
-// beside the save, is flushed, and replaces the save by a rename: a failure before the rename
-// leaves the save exactly as it was, and once the rename is done the write has succeeded (a
-// failing flush of the folder afterwards does not undo that).
-//
-// Otherwise, or where no file can be made beside it, the save is written in place, but only
-// when one of copiesOfOld (the .BAK, the history copy) is a regular file of its own (not the
-// save under another name) byte-identical to the save as it is on disk right then; that copy
-// is flushed to the disk before a byte of the save changes. The final size is reserved first,
-// so that a full disk is found before a byte changes; then the save is overwritten from its
-// start, cut to the new length and flushed. With no such copy the result is kCannotCreate and
-// the save is untouched.
-//
-// keepOldAt, when given, names a new file (the history copy) that is to hold the bytes being
-// replaced once the write has succeeded. Replacing by rename, the old file itself takes that
-// name where the file system allows a second name (it costs no copy, and its flush is the
-// save's own); elsewhere, and before any in-place write, its bytes are copied there durably,
-// and that copy covers the in-place write. Keeping them is best effort: a failure there never
-// stops the write; whether the copy exists afterwards tells.
-//
-// Temporary files are held (locked) for as long as they are in use; stale ones of this program
-// in the same folder that nobody holds are removed before the write. None is left behind.
+// the disk: WriteSaveFile with no check of what is replaced (any file may be), copiesOfOld as
+// the covers of an in-place write, and keepOldAt, when given, as the one name a copy of the
+// replaced bytes may take. Keeping them is best effort: a failure there never stops the write;
+// whether the copy exists afterwards tells.
 FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, std::size_t size,
                           const std::vector<std::string>& copiesOfOld = {},
                           const std::string& keepOldAt = "");
@@ -86,9 +65,28 @@ struct SaveWriteResult {
   std::string oldBytesAt;
 };
 
-// Writes size bytes as the whole content of the save at path, as WriteWholeFile does, and makes
-// sure that whatever the write replaces is kept: what stood at the path is compared after it was
-// replaced, and when mayReplace refuses it, it is put back (status kChangedOnDisk) and kept.
+// Writes size bytes as the whole content of the save at path, creating it if missing, flushes
+// them to the disk, and makes sure that whatever the write replaces is kept: what stood at the
+// path is looked at after it was replaced, and when mayReplace refuses it, it is put back
+// (status kChangedOnDisk, nothing written) and kept.
+//
+// Where it keeps the file what it was (one name, an owner and group a new file can be given, no
+// extended attributes or ACLs a new file would lack) the new content goes to a temporary file
+// beside the save, is flushed, and takes the save's place in one step that leaves the old file
+// under the temporary name to be looked at (POSIX: the two names are exchanged), so that a
+// failure before leaves the save exactly as it was. Where the file system cannot exchange, the
+// save is moved aside first and every name put back without replacing, so a game save landing
+// meanwhile stands (docs/writing-a-save.md). Accepted old bytes go to the history under copyName() (replaced = true);
+// refused ones are kept there too (replaced = false).
+//
+// Otherwise, or where no file can be made beside it, the save is written in place: its bytes
+// are checked first, and written only when one of copiesOfOld or the copy just kept is a regular
+// file of its own byte-identical to it, flushed. The final size is reserved first; a write that
+// fails part of the way puts the old bytes back, and where even that fails oldBytesAt names the
+// copy that holds them.
+//
+// Temporary files are held (locked) for as long as they are in use; stale ones of this program
+// in the save's folder and in the history folder a copy goes to, that nobody holds, are removed.
 SaveWriteResult WriteSaveFile(const std::string& path, const unsigned char* data, std::size_t size,
                               const SaveWriteGuard& guard);
 

@@ -19,14 +19,14 @@ inline struct stat StatOf(const std::string& path) {
   return st;
 }
 
-// The program's temporary files in dir: a new save being written (".mirut_e-…"), a .BAK being
+// The program's temporary files in dir: a new save being written (".mirut_e-tmp-…~"), a .BAK being
 // copied ("….BAK.…").
 inline std::vector<std::string> TempsIn(const std::string& dir) {
   std::vector<std::string> found;
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
     const std::string name = e.path().filename().string();
-    if (name.rfind(".mirut_e-", 0) == 0 || name.find(".BAK.") != std::string::npos) found.push_back(name);
+    if (name.rfind(".mirut_e-tmp-", 0) == 0 || name.find(".BAK.") != std::string::npos) found.push_back(name);
   }
   return found;
 }

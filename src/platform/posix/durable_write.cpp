@@ -2,11 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "platform/posix/file_io_hooks.h"
@@ -66,26 +71,87 @@ bool StillNamed(int fd, const std::string& name) {
          open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
+constexpr std::size_t kHexDigits = 16;
+
 bool IsTempName(const std::string& name) {
-  constexpr std::size_t kSuffix = 6;  // what mkostemp puts in place of XXXXXX
-  return name.size() == kTempPrefix.size() + kSuffix && name.compare(0, kTempPrefix.size(), kTempPrefix) == 0;
+  if (name.size() != kTempPrefix.size() + kHexDigits + 1 || name.compare(0, kTempPrefix.size(), kTempPrefix) != 0 ||
+      name.back() != '~') {
+    return false;
+  }
+  for (std::size_t i = kTempPrefix.size(); i < name.size() - 1; ++i) {
+    const char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+std::uint64_t RandomBits() {
+  std::uint64_t v = 0;
+  if (::getrandom(&v, sizeof v, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof v)) return v;
+  // No entropy yet (early boot): unique enough with the clock, the process and a counter.
+  static std::uint64_t counter = 0;
+  const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  return now * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(::getpid()) << 32 ^ ++counter;
 }
 
 }  // namespace
 
+std::string NewTempPath(const std::string& folder) {
+  char hex[kHexDigits + 1];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(RandomBits()));
+  return folder + "/" + std::string(kTempPrefix) + hex + "~";
+}
+
 int CreateLockedTemp(const std::string& folder, std::string& name) {
-  const std::string tmpl = folder + "/" + std::string(kTempPrefix) + "XXXXXX";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::vector<char> buffer(tmpl.begin(), tmpl.end());
-    buffer.push_back('\0');
-    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    name = NewTempPath(folder);
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return -1;
-    name.assign(buffer.data());
     if (LockAlone(fd) && StillNamed(fd, name)) return fd;
     ::close(fd);  // taken for stale and removed by a cleaner; make another
   }
   errno = EEXIST;
   return -1;
+}
+
+int CreateUnnamedTemp(const std::string& folder) {
+  // Naming it later goes through /proc; without it the file could never get a name.
+  if (::access("/proc/self/fd", X_OK) != 0) return -1;
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  if (!LockAlone(fd)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool NameUnnamedTemp(int fd, const std::string& folder, std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = NewTempPath(folder);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (SaveFileIo().renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+  if (SaveFileIo().link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return true;
+  }
+  if (errno == EEXIST || errno == ENOENT || errno == EACCES || errno == ENOSPC || errno == EROFS) return false;
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  if (errno != ENOENT) return false;
+  return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 DIR* OpenFolderForListing(const std::string& dir) {

@@ -29,14 +29,30 @@ DIR* OpenFolderForListing(const std::string& dir);
 // Windows.
 bool LockAlone(int fd);
 
-// Every temporary file this program makes beside a file it writes is named so: hidden, and
-// easy to tell from anything of the user's.
-inline constexpr std::string_view kTempPrefix = ".mirut_e-";
+// Every temporary file this program makes beside a file it writes is named so: hidden, and of a
+// shape nobody types (the prefix, 16 lowercase hex digits, a tilde), so that clean-up never
+// takes a file of the user's for one.
+inline constexpr std::string_view kTempPrefix = ".mirut_e-tmp-";
+
+// A path in folder of that shape that names nothing yet (random; not reserved).
+std::string NewTempPath(const std::string& folder);
 
 // Creates a new temporary file in folder, locked (flock) for as long as the returned descriptor
 // is open, so that RemoveStaleTemps leaves it alone. name receives its path. -1 when none can be
 // made; errno tells why.
 int CreateLockedTemp(const std::string& folder, std::string& name);
+
+// A locked file in folder with no name at all (O_TMPFILE): a kill leaves nothing behind. -1
+// where the file system or /proc cannot do that; then CreateLockedTemp is the way.
+int CreateUnnamedTemp(const std::string& folder);
+
+// Gives the unnamed file fd a temporary name in folder at the last moment. False when it cannot.
+bool NameUnnamedTemp(int fd, const std::string& folder, std::string& name);
+
+// Puts the file named from at to, never replacing a file that stands at to (EEXIST then):
+// renameat2 with RENAME_NOREPLACE, else a link and an unlink, else (a file system that has
+// neither) a look and a rename, which leaves a moment in which a file created at to is replaced.
+bool RenameNoReplace(const std::string& from, const std::string& to);
 
 // Removes the temporary files of this program in folder that no process holds: what a crash or
 // a kill left behind. Files of other names, and temporary files still in use, stay.

@@ -1,8 +1,10 @@
 #include "platform/file_access.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -20,8 +22,12 @@
 namespace mirut::platform {
 
 namespace posix {
+int DefaultRenameAt2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
+  return static_cast<int>(::syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
+}
+
 FileIoHooks& SaveFileIo() {
-  static FileIoHooks hooks{::read, ::fsync, ::close, ::fchmod};
+  static FileIoHooks hooks{::read, ::fsync, ::close, ::fchmod, ::pwrite, DefaultRenameAt2, ::link, {}};
   return hooks;
 }
 }  // namespace posix
@@ -66,7 +72,7 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 bool PWriteAll(int fd, const unsigned char* data, std::size_t size, off_t at) {
   while (size > 0) {
-    const ssize_t n = ::pwrite(fd, data, size, at);
+    const ssize_t n = SaveFileIo().pwrite(fd, data, size, at);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -169,86 +175,222 @@ bool GiveOwnerAndMode(int fd, const struct stat& save) {
   return SaveFileIo().fchmod(fd, mode) == 0 && ::fstat(fd, &now) == 0 && (now.st_mode & 07777) == mode;
 }
 
-// --- Keeping the bytes being replaced -------------------------------------------------------
+// --- Keeping bytes in the history ------------------------------------------------------------
 
-enum class Kept { kNone, kLinked, kCopied };
+using Bytes = std::vector<unsigned char>;
 
-// Copies the save's bytes, read through the held descriptor, into a new file at keep: written
-// beside it, flushed, and only then given its name, so that no half copy ever bears it.
-bool CopyOldBytes(int save, const struct stat& st, const std::string& keep) {
+// A new file in folder for content that gets a name only once it is whole: unnamed where the
+// system can, else named and held. name is "" while it has none.
+struct NewFile {
+  int fd = -1;
   std::string name;
-  const int raw = posix::CreateLockedTemp(posix::ParentDir(keep), name);
-  if (raw < 0) return false;
-  Descriptor tmp(raw);
-  bool ok = ::fchmod(tmp.get(), 0600) == 0;
-  constexpr std::size_t kChunk = 64 * 1024;
-  std::vector<unsigned char> buffer(kChunk);
-  for (off_t at = 0; ok && at < st.st_size;) {
-    const auto n = static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(kChunk), st.st_size - at));
-    ok = PReadAll(save, buffer.data(), n, at) && posix::WriteAll(tmp.get(), buffer.data(), n);
-    at += static_cast<off_t>(n);
-  }
-  ok = ok && SaveFileIo().fsync(tmp.get()) == 0;
-  ok = tmp.Close() && ok;
-  // A link, not a rename: an existing file of that name is never replaced.
-  ok = ok && ::link(name.c_str(), keep.c_str()) == 0;
-  ::unlink(name.c_str());
+};
+
+NewFile MakeNewFile(const std::string& folder) {
+  NewFile f;
+  f.fd = posix::CreateUnnamedTemp(folder);
+  if (f.fd < 0) f.fd = posix::CreateLockedTemp(folder, f.name);
+  return f;
+}
+
+bool GiveName(NewFile& f, const std::string& folder) {
+  return !f.name.empty() || posix::NameUnnamedTemp(f.fd, folder, f.name);
+}
+
+// Reads the regular file at name whole into out. kCannotOpen when it is gone or no regular file.
+FileStatus ReadNamed(const std::string& name, Bytes& out) {
+  Descriptor fd(::open(name.c_str(), O_RDONLY | O_NOFOLLOW | kOpenFlags));
+  struct stat st {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FileStatus::kCannotOpen;
+  Bytes bytes;
+  if (!SizeForFile(bytes, static_cast<unsigned long long>(st.st_size))) return FileStatus::kNoMemory;
+  if (!PReadAll(fd.get(), bytes.data(), bytes.size(), 0)) return FileStatus::kReadError;
+  out.swap(bytes);
+  return FileStatus::kOk;
+}
+
+// Writes bytes durably into a new file at keep, never over a file of that name: whole and
+// flushed before it has the name, and the folder flushed after.
+bool CopyBytesTo(const Bytes& bytes, const std::string& keep) {
+  const std::string folder = posix::ParentDir(keep);
+  NewFile f = MakeNewFile(folder);
+  if (f.fd < 0) return false;
+  Descriptor tmp(f.fd);
+  bool ok = ::fchmod(tmp.get(), 0600) == 0 && posix::WriteAll(tmp.get(), bytes.data(), bytes.size()) &&
+            SaveFileIo().fsync(tmp.get()) == 0;
+  ok = ok && GiveName(f, folder) && posix::RenameNoReplace(f.name, keep);
+  if (!ok && !f.name.empty()) ::unlink(f.name.c_str());
   if (ok) posix::SyncParentDir(keep);
-  return ok;
+  return ok;  // the lock ends with the descriptor, after the name is settled
 }
 
-// Gives the save, about to be replaced, the second name keep, where the old file then lives on
-// with exactly the old bytes and nothing to copy; where the file system allows no second name
-// there (another file system, a limit on links), a copy.
-Kept KeepOld(int save, const struct stat& st, const std::string& target, const std::string& keep) {
-  struct stat linked {};
-  if (::link(target.c_str(), keep.c_str()) == 0) {
-    // The name could have come to stand for another file since it was opened.
-    if (::lstat(keep.c_str(), &linked) == 0 && SameFile(linked, st)) return Kept::kLinked;
-    ::unlink(keep.c_str());
-    return Kept::kNone;
+// Keeps bytes under a fresh name of the history. from, when given, is a temporary name that
+// holds exactly them: moved there it costs no copy; where it cannot move (another file system,
+// no second name), a copy of bytes.
+void Keep(SaveWriteResult& result, const SaveWriteGuard& guard, const Bytes& bytes, bool replaced,
+          const std::string& from = "") {
+  const std::string keep = guard.copyName ? guard.copyName() : "";
+  bool ok = false;
+  if (!keep.empty()) {
+    // Stale temporary files of an earlier write killed while copying there go first.
+    posix::RemoveStaleTemps(posix::ParentDir(keep));
+    bool taken = false;
+    if (!from.empty()) {
+      ok = posix::RenameNoReplace(from, keep);
+      taken = !ok && errno == EEXIST;
+      if (ok) posix::SyncParentDir(keep);
+    }
+    if (!ok && !taken) ok = CopyBytesTo(bytes, keep);
   }
-  return CopyOldBytes(save, st, keep) ? Kept::kCopied : Kept::kNone;
+  if (ok) {
+    result.kept.push_back({keep, replaced});
+  } else {
+    result.keepFailed = true;
+  }
 }
 
-// Writes the image into a new file beside the save and renames it over the save, so that a
-// write that fails (a full disk, an I/O error) leaves the save exactly as it was. nullopt when
-// the new file could not be what the save was (owner, mode, attributes), could not be made at
-// all, or the rename was refused (a sticky folder): then only an in-place write can do.
-std::optional<FileStatus> ReplaceByRename(int save, const struct stat& st, const std::string& target,
-                                          const unsigned char* data, std::size_t size,
-                                          const std::string& keepOldAt) {
-  std::string name;
-  const int raw = posix::CreateLockedTemp(posix::ParentDir(target), name);
-  if (raw < 0) return std::nullopt;
-  Descriptor tmp(raw);
-  // Removed while still open, so that the lock covers it until it is gone.
-  auto drop = [&] { ::unlink(name.c_str()); };
+bool Accepts(const SaveWriteGuard& guard, const Bytes& bytes) {
+  return !guard.mayReplace || guard.mayReplace(bytes.data(), bytes.size());
+}
+
+void Pause(posix::WritePause at, const std::string& target) {
+  if (SaveFileIo().pause) SaveFileIo().pause(at, target);
+}
+
+// What a write reports when what it replaced could not be read to be looked at: put back, the
+// save was not written.
+FileStatus NotLookedAt(FileStatus read) { return read == FileStatus::kNoMemory ? read : FileStatus::kWriteError; }
+
+bool ExchangeUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+int Exchange(const std::string& a, const std::string& b) {
+  return SaveFileIo().renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+}
+
+bool HoldsExactly(int fd, const unsigned char* data, std::size_t size) {
+  struct stat ours {};
+  if (::fstat(fd, &ours) != 0 || ours.st_size != static_cast<off_t>(size)) return false;
+  Bytes now(size);
+  return PReadAll(fd, now.data(), size, 0) && std::memcmp(now.data(), data, size) == 0;
+}
+
+// True while the new file is what stands at target and holds exactly what was written: the game
+// may have renamed its save over it, or written into it, once it stood there.
+bool StillOurs(int fd, const std::string& target, const unsigned char* data, std::size_t size) {
+  struct stat ours {}, named {};
+  return ::fstat(fd, &ours) == 0 && ::lstat(target.c_str(), &named) == 0 && SameFile(ours, named) &&
+         HoldsExactly(fd, data, size);
+}
+
+// The old file, moved to a temporary name, is checked there; accepted, it goes to the history
+// (or away) and the write has succeeded unless the game saved in the moment after.
+void Accepted(SaveWriteResult& result, const SaveWriteGuard& guard, const Bytes& old, const std::string& at) {
+  if (guard.keepReplaced && guard.copyName) Keep(result, guard, old, true, at);
+  ::unlink(at.c_str());  // gone already where it moved to the history
+}
+
+// Where the file system cannot exchange two names: the save is moved aside to a temporary name,
+// checked there, and the new file (or, refused, the save) put in with no replacing, so that a
+// game save landing at the empty name meanwhile stands. What is left: the moment in which the
+// name is empty, and a file system without any no-replace rename, where RenameNoReplace looks.
+// False when the save cannot be moved (a sticky folder): nothing changed, only in place can do.
+bool ReplaceByMovingAside(int newFd, const std::string& newName, const std::string& target, const unsigned char* data,
+                          std::size_t size, const SaveWriteGuard& guard, SaveWriteResult& result) {
+  const std::string folder = posix::ParentDir(target);
+  const std::string aside = posix::NewTempPath(folder);
+  if (::rename(target.c_str(), aside.c_str()) != 0) {
+    ::unlink(newName.c_str());
+    return false;
+  }
+  Pause(posix::WritePause::kAfterExchange, target);
+  Bytes old;
+  const FileStatus read = ReadNamed(aside, old);
+  if (read == FileStatus::kOk && Accepts(guard, old)) {
+    const bool placed = posix::RenameNoReplace(newName, target);
+    if (!placed) ::unlink(newName.c_str());
+    Accepted(result, guard, old, aside);
+    posix::SyncParentDir(target);
+    result.status = placed && StillOurs(newFd, target, data, size) ? FileStatus::kOk : FileStatus::kChangedOnDisk;
+    return true;
+  }
+  if (read == FileStatus::kOk) Keep(result, guard, old, false);
+  const bool back = posix::RenameNoReplace(aside, target);
+  if (back) Pause(posix::WritePause::kAfterSwapBack, target);
+  // Not back: a game save took the empty name and stands; the refused bytes are kept, or, not
+  // even read, stay under their temporary name for a person to find.
+  if (!back && read == FileStatus::kOk && !result.keepFailed) ::unlink(aside.c_str());
+  ::unlink(newName.c_str());
+  posix::SyncParentDir(target);
+  result.status = read == FileStatus::kOk ? FileStatus::kChangedOnDisk : NotLookedAt(read);
+  return true;
+}
+
+// Writes the image into a new file beside the save and exchanges the two names, so that a
+// write that fails (a full disk, an I/O error) leaves the save exactly as it was, and what stood
+// at the path at the exchange can be looked at under the temporary name: accepted, it goes to the
+// history; refused (the game saved since), it is exchanged back and kept. False when the new
+// file could not be what the save was (owner, mode, attributes), could not be made at all, or
+// the exchange was refused (a sticky folder): then only an in-place write can do.
+bool ReplaceByExchange(int save, const struct stat& st, const std::string& target, const unsigned char* data,
+                       std::size_t size, const SaveWriteGuard& guard, SaveWriteResult& result) {
+  const std::string folder = posix::ParentDir(target);
+  NewFile f = MakeNewFile(folder);
+  if (f.fd < 0) return false;
+  // Held open, and so locked, until its name is gone: another write's clean-up leaves it.
+  Descriptor tmp(f.fd);
+  auto drop = [&] {
+    if (!f.name.empty()) ::unlink(f.name.c_str());
+  };
   if (!GiveOwnerAndMode(tmp.get(), st) || !CopyAttributes(save, tmp.get())) {
     drop();
-    return std::nullopt;
+    return false;
   }
   if (!posix::WriteAll(tmp.get(), data, size) || SaveFileIo().fsync(tmp.get()) != 0) {
     drop();
-    return FileStatus::kWriteError;
+    result.status = FileStatus::kWriteError;
+    return true;
   }
-  if (!tmp.Close()) {
-    ::unlink(name.c_str());
-    return FileStatus::kWriteError;
+  if (!GiveName(f, folder)) return false;
+  Pause(posix::WritePause::kBeforeExchange, target);
+  if (Exchange(f.name, target) != 0) {
+    if (ExchangeUnsupported(errno)) return ReplaceByMovingAside(tmp.get(), f.name, target, data, size, guard, result);
+    drop();
+    return false;
   }
-  const Kept kept = keepOldAt.empty() ? Kept::kNone : KeepOld(save, st, target, keepOldAt);
-  if (::rename(name.c_str(), target.c_str()) != 0) {
-    ::unlink(name.c_str());
-    // A second name of a save that stays would take the next write in place, over the copy.
-    if (kept == Kept::kLinked) ::unlink(keepOldAt.c_str());
-    return std::nullopt;
+  Pause(posix::WritePause::kAfterExchange, target);
+  Bytes old;
+  const FileStatus read = ReadNamed(f.name, old);
+  if (read == FileStatus::kOk && Accepts(guard, old)) {
+    Accepted(result, guard, old, f.name);
+    posix::SyncParentDir(target);
+    result.status = StillOurs(tmp.get(), target, data, size) ? FileStatus::kOk : FileStatus::kChangedOnDisk;
+    return true;
   }
-  // The rename is the commit point: the new save is whole on the disk under its name. A folder
-  // that cannot be flushed leaves the entry to the file system, which writes it soon. The
-  // history's folder is flushed after the save's, whose flush has mostly done its work already.
+  if (read == FileStatus::kOk) Keep(result, guard, old, false);
+  struct stat ours {}, named {};
+  ::fstat(tmp.get(), &ours);
+  bool swappedBack = false, laterLost = false;
+  // Only while the new file stands at the path: a game save that has replaced it since stands.
+  if (::lstat(target.c_str(), &named) == 0 && SameFile(named, ours) && Exchange(f.name, target) == 0) {
+    swappedBack = true;
+    Pause(posix::WritePause::kAfterSwapBack, target);
+    // A game save that landed between the look and the exchange back is under the temporary name.
+    // So are the bytes of a game that wrote into the new file while it stood at the path.
+    Bytes later;
+    const bool replacedOurs = ::lstat(f.name.c_str(), &named) == 0 && !SameFile(named, ours);
+    if (replacedOurs || !HoldsExactly(tmp.get(), data, size)) {
+      const std::size_t before = result.kept.size();
+      if (ReadNamed(f.name, later) == FileStatus::kOk) Keep(result, guard, later, false, replacedOurs ? f.name : "");
+      laterLost = result.kept.size() == before;
+    }
+  }
+  // The temporary name holds the new file (swapped back) or the refused bytes; those it keeps
+  // when no copy of them could be made, for a person to find.
+  const bool unkept = swappedBack ? laterLost : read != FileStatus::kOk || result.keepFailed;
+  if (!unkept) drop();
   posix::SyncParentDir(target);
-  if (kept == Kept::kLinked) posix::SyncParentDir(keepOldAt);
-  return FileStatus::kOk;
+  result.status = read == FileStatus::kOk ? FileStatus::kChangedOnDisk : NotLookedAt(read);
+  return true;
 }
 
 // --- Writing in place ---------------------------------------------------------------------
@@ -278,11 +420,6 @@ bool HoldsTheSameBytes(int save, const struct stat& st, const std::string& copy)
   return true;
 }
 
-bool CoveredByACopy(int save, const struct stat& st, const std::vector<std::string>& copies) {
-  return std::any_of(copies.begin(), copies.end(),
-                     [&](const std::string& copy) { return HoldsTheSameBytes(save, st, copy); });
-}
-
 // Makes room for size bytes before a byte of the save changes, so that a full disk, a quota or
 // a file-size limit is found while the save is still whole. Where the file system cannot
 // reserve, the part beyond the old end is written first, which changes nothing that was there.
@@ -307,13 +444,66 @@ bool Reserve(int fd, off_t old, const unsigned char* data, std::size_t size) {
   return false;
 }
 
-FileStatus WriteInPlace(Descriptor& fd, off_t old, const unsigned char* data, std::size_t size) {
-  if (!Reserve(fd.get(), old, data, size)) return FileStatus::kWriteError;
-  if (!PWriteAll(fd.get(), data, size, 0)) return FileStatus::kWriteError;
-  if (::ftruncate(fd.get(), static_cast<off_t>(size)) != 0) return FileStatus::kWriteError;
-  if (SaveFileIo().fsync(fd.get()) != 0) return FileStatus::kWriteError;
-  if (!fd.Close()) return FileStatus::kWriteError;
-  return FileStatus::kOk;
+// Puts the old bytes back after an in-place write failed part of the way.
+bool WriteBack(int fd, const Bytes& old) {
+  return PWriteAll(fd, old.data(), old.size(), 0) && ::ftruncate(fd, static_cast<off_t>(old.size())) == 0 &&
+         SaveFileIo().fsync(fd) == 0;
+}
+
+// The first of copies that is a file of its own holding exactly the save's bytes; "" for none.
+std::string CoveringCopy(int save, const struct stat& st, const std::vector<std::string>& copies) {
+  for (const std::string& copy : copies) {
+    if (HoldsTheSameBytes(save, st, copy)) return copy;
+  }
+  return "";
+}
+
+// In place, the old bytes are gone once the first new one is written: only with a copy of them
+// on the disk, and put back from memory when the write fails part of the way.
+void WriteInPlaceCovered(Descriptor& fd, const struct stat& st, const unsigned char* data, std::size_t size,
+                         const SaveWriteGuard& guard, SaveWriteResult& result) {
+  Bytes old;
+  if (!SizeForFile(old, static_cast<unsigned long long>(st.st_size))) {
+    result.status = FileStatus::kNoMemory;
+    return;
+  }
+  if (!PReadAll(fd.get(), old.data(), old.size(), 0)) {
+    result.status = FileStatus::kReadError;
+    return;
+  }
+  if (!Accepts(guard, old)) {
+    Keep(result, guard, old, false);
+    result.status = FileStatus::kChangedOnDisk;
+    return;
+  }
+  std::vector<std::string> covers = guard.copiesOfOld;
+  if (guard.keepReplaced && guard.copyName) {
+    const std::size_t before = result.kept.size();
+    Keep(result, guard, old, true);
+    if (result.kept.size() > before) covers.push_back(result.kept.back().path);
+  }
+  const std::string cover = CoveringCopy(fd.get(), st, covers);
+  if (cover.empty()) {
+    result.status = FileStatus::kCannotCreate;
+    return;
+  }
+  if (!Reserve(fd.get(), st.st_size, data, size)) {
+    result.status = FileStatus::kWriteError;  // nothing of the old bytes changed
+    return;
+  }
+  if (!PWriteAll(fd.get(), data, size, 0) || ::ftruncate(fd.get(), static_cast<off_t>(size)) != 0 ||
+      SaveFileIo().fsync(fd.get()) != 0) {
+    if (!WriteBack(fd.get(), old)) result.oldBytesAt = cover;
+    result.status = FileStatus::kWriteError;
+    return;
+  }
+  // Flushed: a close that fails cannot take the bytes back, but it says the disk may not hold them.
+  if (!fd.Close()) {
+    result.oldBytesAt = cover;
+    result.status = FileStatus::kWriteError;
+    return;
+  }
+  result.status = FileStatus::kOk;
 }
 
 // The file a name stands for: a link stays a link, and its target gets the new content. Only
@@ -356,10 +546,12 @@ FileStatus ReadWholeFile(const std::string& path, std::vector<unsigned char>& ou
   return FileStatus::kOk;
 }
 
-FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, std::size_t size,
-                          const std::vector<std::string>& copiesOfOld, const std::string& keepOldAt) {
+SaveWriteResult WriteSaveFile(const std::string& path, const unsigned char* data, std::size_t size,
+                              const SaveWriteGuard& guard) {
+  SaveWriteResult result;
+  result.status = FileStatus::kCannotCreate;
   struct stat pre {};
-  if (::stat(path.c_str(), &pre) == 0 && !S_ISREG(pre.st_mode)) return FileStatus::kCannotCreate;
+  if (::stat(path.c_str(), &pre) == 0 && !S_ISREG(pre.st_mode)) return result;
 
   // Opened without O_TRUNC: nothing may be changed before the lock says the file is ours.
   bool created = false;
@@ -370,59 +562,49 @@ FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, st
     if (raw < 0 && errno == EEXIST) raw = ::open(path.c_str(), O_RDWR | kOpenFlags);
   }
   Descriptor fd(raw);
-  if (fd.get() < 0) return FileStatus::kCannotCreate;
+  if (fd.get() < 0) return result;
   const std::string target = Resolved(path);
-  auto unmake = [&] {
-    if (created) ::unlink(target.c_str());
-  };
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || !LockAlone(fd.get())) {
-    unmake();
-    return FileStatus::kCannotCreate;
+    if (created) ::unlink(target.c_str());
+    return result;
   }
   posix::RemoveStaleTemps(posix::ParentDir(target));
 
-  // A second name would keep the old bytes after a rename; it is written where it is.
-  if (st.st_nlink == 1) {
-    // The lock on the save is held until the new content has taken its place.
-    if (const auto replaced = ReplaceByRename(fd.get(), st, target, data, size, keepOldAt)) {
-      if (*replaced != FileStatus::kOk) unmake();
-      return *replaced;
+  if (created) {
+    // A file just made by this call holds nothing yet: nothing to check, keep or cover.
+    const bool ok = Reserve(fd.get(), 0, data, size) && PWriteAll(fd.get(), data, size, 0) &&
+                    SaveFileIo().fsync(fd.get()) == 0 && fd.Close();
+    if (!ok) {
+      ::unlink(target.c_str());
+      result.status = FileStatus::kWriteError;
+      return result;
     }
+    // A new name must survive a crash as well as the bytes behind it. A folder that may be
+    // written but not read cannot be flushed by us; its entry then rests with the file system.
+    posix::SyncParentDir(target);
+    result.status = FileStatus::kOk;
+    return result;
   }
-
-  // In place, the old bytes are gone once the first new one is written: only with a copy of
-  // them on the disk. A file just made by this call holds nothing yet.
-  std::vector<std::string> covers = copiesOfOld;
-  if (!created && !keepOldAt.empty() && CopyOldBytes(fd.get(), st, keepOldAt)) covers.push_back(keepOldAt);
-  if (!created && !CoveredByACopy(fd.get(), st, covers)) return FileStatus::kCannotCreate;
-  const FileStatus status = WriteInPlace(fd, st.st_size, data, size);
-  if (status != FileStatus::kOk) {
-    unmake();
-    return status;
-  }
-  // A new name must survive a crash as well as the bytes behind it. A folder that may be
-  // written but not read cannot be flushed by us; its entry then rests with the file system.
-  if (created) posix::SyncParentDir(target);
-  return FileStatus::kOk;
+  // A second name would keep the old bytes after a rename; it is written where it is. The lock
+  // on the save is held until the new content has taken its place.
+  if (st.st_nlink == 1 && ReplaceByExchange(fd.get(), st, target, data, size, guard, result)) return result;
+  WriteInPlaceCovered(fd, st, data, size, guard, result);
+  return result;
 }
 
-SaveWriteResult WriteSaveFile(const std::string& path, const unsigned char* data, std::size_t size,
-                              const SaveWriteGuard& guard) {
-  SaveWriteResult result;
-  const bool existed = IsRegularFile(path);
-  const std::string keep = existed && guard.keepReplaced && guard.copyName ? guard.copyName() : "";
-  result.status = WriteWholeFile(path, data, size, guard.copiesOfOld, keep);
-  if (!keep.empty()) {
-    if (IsRegularFile(keep)) {
-      result.kept.push_back({keep, true});
-    } else {
-      result.keepFailed = true;
-    }
-  } else if (existed && guard.keepReplaced && guard.copyName) {
-    result.keepFailed = true;
+FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, std::size_t size,
+                          const std::vector<std::string>& copiesOfOld, const std::string& keepOldAt) {
+  SaveWriteGuard guard;
+  guard.copiesOfOld = copiesOfOld;
+  if (!keepOldAt.empty()) {
+    guard.copyName = [&keepOldAt, asked = false]() mutable {
+      const bool first = !asked;
+      asked = true;
+      return first ? keepOldAt : std::string();
+    };
   }
-  return result;
+  return WriteSaveFile(path, data, size, guard).status;
 }
 
 bool IsRegularFile(const std::string& path) { return NamesRegularFile(path); }

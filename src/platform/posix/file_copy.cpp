@@ -72,13 +72,16 @@ bool CopyFileReplacing(const std::string& source, const std::string& target) {
     errno = failure;
     return false;
   }
-  ok = ::close(out) == 0 && ::rename(temp.c_str(), target.c_str()) == 0;
+  // Held (locked) until the rename: a clean-up by another write must not take it meanwhile.
+  ok = ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     failure = errno;
     ::unlink(temp.c_str());
+    ::close(out);
     errno = failure;
     return false;
   }
+  if (::close(out) != 0) return false;
   // The rename is the commit point: the copy is whole under its name. A folder that cannot be
   // flushed leaves the entry to the file system, which writes it soon.
   posix::SyncParentDir(target);

@@ -19,7 +19,7 @@ using mirut::platform::WriteWholeFile;
 TEST(WriteFaults, ATemporaryFileInUseIsNotRemoved) {
   TempDir dir;
   const std::string save = dir.File("MIRUT01.DAT");
-  const std::string busy = dir.File(".mirut_e-Busy01");
+  const std::string busy = dir.File(".mirut_e-tmp-00000000000b0501~");
   WriteAll(save, "old");
   WriteAll(busy, "in use");
   {
@@ -39,8 +39,8 @@ std::vector<FaultCase> Rows() {
   std::vector<FaultCase> cases;
   {
     FaultCase c = Case("temporary files left by a killed write", [](Scene& s) -> Maybe {
-                  WriteAll(s.folder + "/.mirut_e-a1B2c3", std::string(50000, 'T'));
-                  WriteAll(s.folder + "/.mirut_e-x9Y8z7", "");
+                  WriteAll(s.folder + "/.mirut_e-tmp-a1b2c3a1b2c3a1b2~", std::string(50000, 'T'));
+                  WriteAll(s.folder + "/.mirut_e-tmp-0987654321fedcba~", "");
                   fs::create_directories(s.HistoryRoot());
                   return std::nullopt;
                 });
