@@ -16,6 +16,10 @@ FileIoHooks& SaveFileIo() {
                            ::SetFileInformationByHandle};
   return hooks;
 }
+SaveWriteHooks& SaveWriteSteps() {
+  static SaveWriteHooks hooks;
+  return hooks;
+}
 }  // namespace win32
 
 namespace {

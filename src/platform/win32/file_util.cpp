@@ -1,5 +1,7 @@
 #include "platform/win32/file_util.h"
 
+#include <cstddef>
+#include <cstring>
 #include <cwchar>
 
 #include "platform/file_buffer.h"
@@ -95,6 +97,21 @@ bool MovePath(const std::string& from, const std::string& to, DWORD flags) {
   if (!source) return false;
   const std::optional<std::wstring> target = SystemPath(to);
   return target && ::MoveFileExW(source->c_str(), target->c_str(), flags) != FALSE;
+}
+
+bool RenameOpenFile(HANDLE file, const std::string& to) {
+  const std::optional<std::wstring> target = SystemPath(to);
+  if (!target) return false;
+  // The name follows the structure, NUL-terminated: some paths of the system read up to it.
+  const std::size_t nameBytes = target->size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(info->FileName, target->c_str(), nameBytes + sizeof(wchar_t));
+  return ::SetFileInformationByHandle(file, FileRenameInfo, info,
+                                      static_cast<DWORD>(buffer.size())) != FALSE;
 }
 
 bool CreateFolder(const std::string& path) {

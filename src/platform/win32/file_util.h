@@ -48,6 +48,9 @@ DWORD AttributesOf(const std::string& path);  // INVALID_FILE_ATTRIBUTES when re
 bool DeletePath(const std::string& path);
 bool MovePath(const std::string& from, const std::string& to, DWORD flags);
 bool CreateFolder(const std::string& path);
+// Gives the file open as file (opened with DELETE access) the name to, never over a file that
+// exists there (ERROR_ALREADY_EXISTS then). It works while the file is held without sharing.
+bool RenameOpenFile(HANDLE file, const std::string& to);
 
 // The full path of path, taken apart where the system finds its last component: folder ends in
 // its separator, name is not empty. nullopt when path names no file in a folder (it ends in a
