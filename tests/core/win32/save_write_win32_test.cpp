@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,8 +15,10 @@
 #include "platform/file_access.h"
 #include "platform/win32/file_io_hooks.h"
 #include "platform/win32/file_util.h"
+#include "support/image.h"
 #include "support/restore.h"
 #include "support/temp_dir.h"
+#include "support/win32_files.h"
 #include "support/win32_text.h"
 
 using namespace mirut::test;
@@ -85,6 +89,28 @@ void GameRewrites(const std::string& save, const std::string& bytes) {
 }
 
 using GameSave = void (*)(const std::string&, const std::string&);
+
+// The save that a write to fail goes to, found by its file index, and how it fails: half of the
+// first write goes through, then the disk fails for good, or only once.
+std::optional<std::pair<DWORD, ULONGLONG>> failingFile;
+bool failsForGood = true;
+int writesToIt = 0;
+BOOL WINAPI SaveWriteFailsAfterAPart(HANDLE h, LPCVOID data, DWORD size, LPDWORD done,
+                                     LPOVERLAPPED o) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool save = ::GetFileInformationByHandle(h, &info) && failingFile &&
+                    failingFile->first == info.dwVolumeSerialNumber &&
+                    failingFile->second == ((ULONGLONG{info.nFileIndexHigh} << 32) | info.nFileIndexLow);
+  if (!save) return ::WriteFile(h, data, size, done, o);
+  const int call = writesToIt++;
+  if (call == 0) return ::WriteFile(h, data, size / 2, done, o);
+  if (call == 1 || failsForGood) {
+    *done = 0;
+    ::SetLastError(ERROR_IO_DEVICE);
+    return FALSE;
+  }
+  return ::WriteFile(h, data, size, done, o);
+}
 
 bool RealMove(SaveMove, HANDLE file, const std::string& to) {
   return mirut::platform::win32::RenameOpenFile(file, to);
@@ -274,4 +300,52 @@ TEST(SaveWriteRecoveryWin32, UsersFilesNamedLikeOldTempsSurvive) {
     EXPECT_EQ(ReadAll(s.history.File(name)), name);
   }
   EXPECT_FALSE(Names(s.history.path()).count("~mirut_e-0000000000000000.new.tmp"));
+}
+
+// A save with a second name is written in place: what it holds is checked first, refused bytes
+// are kept and left alone, accepted ones are kept in the history, which covers the write.
+TEST(SaveWriteInPlaceWin32, InPlaceWriteChecksWhatItReplacesAndKeepsIt) {
+  for (const bool accepted : {true, false}) {
+    SCOPED_TRACE(accepted ? "the bytes the editor read" : "bytes the game saved");
+    Scene s;
+    const LinkedSave linked(kOld);
+    s.save = linked.save;
+    if (!accepted) s.accepted = kGame;
+    const auto before = FileId(s.save);
+    const SaveWriteResult r = s.Write();
+    EXPECT_EQ(r.status, accepted ? FileStatus::kOk : FileStatus::kChangedOnDisk);
+    EXPECT_EQ(ReadAll(s.save), accepted ? kNew : kOld);
+    EXPECT_EQ(ReadAll(linked.link), ReadAll(s.save)) << "one file with two names";
+    EXPECT_EQ(FileId(s.save), before);
+    ASSERT_EQ(r.kept.size(), 1u);
+    EXPECT_EQ(r.kept[0].replaced, accepted);
+    EXPECT_EQ(ReadAll(r.kept[0].path), kOld);
+  }
+}
+
+// An in-place write that fails half way writes the old bytes back; where even that fails, the
+// result names the copy that holds them.
+TEST(SaveWriteInPlaceWin32, FailedInPlaceWriteNamesTheCopyWhenTheOldBytesCannotGoBack) {
+  for (const bool forGood : {false, true}) {
+    SCOPED_TRACE(forGood ? "the disk fails for good" : "the disk fails once");
+    Scene s;
+    const LinkedSave linked(PatternBytes(9642));
+    s.save = linked.save;
+    s.accepted = PatternBytes(9642);
+    failingFile = FileId(s.save);
+    failsForGood = forGood;
+    writesToIt = 0;
+    const Restore<mirut::platform::win32::FileIoHooks> hooks(mirut::platform::win32::SaveFileIo());
+    mirut::platform::win32::SaveFileIo().write = SaveWriteFailsAfterAPart;
+    const SaveWriteResult r = s.Write(std::string(9642, 'N'));
+    EXPECT_EQ(r.status, FileStatus::kWriteError);
+    ASSERT_EQ(r.kept.size(), 1u);
+    EXPECT_TRUE(ReadAll(r.kept[0].path) == PatternBytes(9642));
+    if (forGood) {
+      EXPECT_EQ(r.oldBytesAt, r.kept[0].path);
+    } else {
+      EXPECT_EQ(r.oldBytesAt, "");
+      EXPECT_TRUE(ReadAll(s.save) == PatternBytes(9642));
+    }
+  }
 }
