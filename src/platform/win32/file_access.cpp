@@ -288,16 +288,24 @@ class SaveWrite {
     result.keepFailed = true;
   }
 
+  // A new copy of bytes in the history.
+  void KeepCopy(const std::vector<unsigned char>& bytes, bool replaced) {
+    const std::string copy = CopyName();
+    if (!copy.empty() && CopyInto(copy, bytes)) {
+      result.kept.push_back({copy, replaced});
+    } else {
+      result.keepFailed = true;
+    }
+  }
+
   // A copy in the history of what stands at the path now, which this write did not look at.
   void KeepWhatStands() {
     Handle file(Opened(win32::OpenPath(path_, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
                                        FILE_ATTRIBUTE_NORMAL)));
     std::vector<unsigned char> bytes;
     bool noMemory = false;
-    const std::string copy =
-        file.valid() && win32::ReadAllFrom(file.get(), bytes, noMemory) ? CopyName() : "";
-    if (!copy.empty() && CopyInto(copy, bytes)) {
-      result.kept.push_back({copy, false});
+    if (file.valid() && win32::ReadAllFrom(file.get(), bytes, noMemory)) {
+      KeepCopy(bytes, false);
     } else {
       result.keepFailed = true;
     }
@@ -342,20 +350,21 @@ class SaveWrite {
     std::vector<unsigned char> bytes;
     bool noMemory = false;
     if (!win32::ReadAllFrom(aside.get(), bytes, noMemory)) {
-      MoveBack(aside, nullptr, false);
+      MoveBack(aside, nullptr);
       return fail(noMemory ? FileStatus::kNoMemory : FileStatus::kReadError);
     }
     if (!MayReplace(bytes)) {
       fail(FileStatus::kChangedOnDisk);
-      // Kept before it goes back: a save landing right after the move back cannot take it.
-      const std::string copy = CopyName();
-      const bool copied = !copy.empty() && CopyInto(copy, bytes);
-      if (copied) {
-        result.kept.push_back({copy, false});
+      if (Move(win32::SaveMove::kBack, aside.get(), path_)) {
+        // Still held: a save landing right after waits until the copy is made, as it waited
+        // while today's temp was written, and cannot take the bytes before they are kept.
+        KeepCopy(bytes, false);
+        aside.Close();
+      } else if (Exists(::GetLastError())) {
+        Keep(aside, bytes, false);  // a newer save stands at the path
       } else {
-        result.keepFailed = true;
+        KeepCopy(bytes, false);  // it stays aside, for the next read or write to put back
       }
-      MoveBack(aside, &bytes, copied);
       Pause(win32::SavePause::kMovedBack, path_);
       return;
     }
@@ -378,25 +387,20 @@ class SaveWrite {
       KeepWhatStands();
       return;
     }
-    MoveBack(aside, &bytes, false);
+    MoveBack(aside, &bytes);
   }
 
   // Puts the aside back at the path, never over a file. When a file landed there meanwhile the
-  // aside is kept in the history, unless it has a copy there already; when the move fails
-  // otherwise it stays under its aside name, which the next read or write puts back.
-  // bytes: what the aside holds, nullptr when it could not be read.
-  void MoveBack(Handle& aside, const std::vector<unsigned char>* bytes, bool copied) {
+  // aside is kept in the history; when the move fails otherwise it stays under its aside name,
+  // which the next read or write puts back. bytes: what it holds, nullptr when unread.
+  void MoveBack(Handle& aside, const std::vector<unsigned char>* bytes) {
     if (Move(win32::SaveMove::kBack, aside.get(), path_)) {
       aside.Close();
       return;
     }
     if (!Exists(::GetLastError())) return;
     result.status = FileStatus::kChangedOnDisk;
-    if (copied) {
-      DeleteOnClose(aside.get());
-    } else if (bytes) {
-      Keep(aside, *bytes, false);
-    }
+    if (bytes) Keep(aside, *bytes, false);
   }
 
   // The save stays where it is and takes the new content, but only when what it holds may be
@@ -411,12 +415,7 @@ class SaveWrite {
     }
     if (!MayReplace(old)) {
       result.status = FileStatus::kChangedOnDisk;
-      const std::string copy = CopyName();
-      if (!copy.empty() && CopyInto(copy, old)) {
-        result.kept.push_back({copy, false});
-      } else {
-        result.keepFailed = true;
-      }
+      KeepCopy(old, false);
       return;
     }
     std::vector<std::string> covers = guard_.copiesOfOld;

@@ -220,6 +220,55 @@ TEST(SaveWriteMovesWin32, FailingMoveLeavesTheSaveIntactAndClaimsNothing) {
   }
 }
 
+// A disk that fails while the new file is written, or while the save moved aside is read back
+// for its check: the save is back at its path as it was, and nothing is left beside it.
+TEST(SaveWriteMovesWin32, FailingDiskLeavesTheSaveIntact) {
+  using mirut::platform::win32::FileIoHooks;
+  const struct {
+    const char* what;
+    void (*fail)(FileIoHooks&);
+    FileStatus status;
+  } cases[] = {
+      {"the write of the new file",
+       [](FileIoHooks& h) {
+         h.write = [](HANDLE, LPCVOID, DWORD, LPDWORD done, LPOVERLAPPED) -> BOOL {
+           *done = 0;
+           ::SetLastError(ERROR_DISK_FULL);
+           return FALSE;
+         };
+       },
+       FileStatus::kWriteError},
+      {"its flush",
+       [](FileIoHooks& h) {
+         h.flush = [](HANDLE) -> BOOL {
+           ::SetLastError(ERROR_IO_DEVICE);
+           return FALSE;
+         };
+       },
+       FileStatus::kWriteError},
+      {"the read of the save moved aside",
+       [](FileIoHooks& h) {
+         h.read = [](HANDLE, LPVOID, DWORD, LPDWORD done, LPOVERLAPPED) -> BOOL {
+           *done = 0;
+           ::SetLastError(ERROR_CRC);
+           return FALSE;
+         };
+       },
+       FileStatus::kReadError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene s;
+    const Restore<mirut::platform::win32::FileIoHooks> hooks(mirut::platform::win32::SaveFileIo());
+    c.fail(mirut::platform::win32::SaveFileIo());
+    const SaveWriteResult r = s.Write();
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(ReadAll(s.save), kOld);
+    EXPECT_TRUE(r.kept.empty());
+    EXPECT_EQ(s.Folder(), (std::set<std::string>{"MIRUT01.DAT"}));
+  }
+}
+
 // Refused bytes whose move back fails stay under the aside name, with a copy in the history;
 // the next read of the save puts them back at its path.
 TEST(SaveWriteMovesWin32, FailedMoveBackIsUndoneByTheNextRead) {
