@@ -191,6 +191,7 @@ class SaveWrite {
       result.status = FileStatus::kCannotCreate;
       return;
     }
+    // What an earlier write left between its moves first: it may be what stands at the path.
     RecoverAsides(*full);
     win32::RemoveStaleTemps(full->folder);
     // Opened, not emptied, and without sharing: this fails for a read-only file and while
@@ -253,6 +254,7 @@ class SaveWrite {
   static bool CopyInto(const std::string& copy, const std::vector<unsigned char>& bytes) {
     const std::optional<std::string> folder = win32::FolderOf(copy);
     if (!folder) return false;
+    win32::RemoveStaleTemps(*folder);
     std::string tempName;
     Handle temp(Opened(win32::CreateOwnTemp(*folder, tempName)));
     if (!temp.valid()) return false;
@@ -319,8 +321,8 @@ class SaveWrite {
       Handle held(HeldForMove(aside));
       if (!held.valid()) continue;
       if (win32::KindOf(path_) == win32::Kind::kMissing &&
-          Move(win32::SaveMove::kBack, held.get(), path_)) {
-        continue;
+          (Move(win32::SaveMove::kBack, held.get(), path_) || !Exists(::GetLastError()))) {
+        continue;  // back at its path, or left where it is until it can go back
       }
       std::vector<unsigned char> bytes;
       bool noMemory = false;
