@@ -352,14 +352,15 @@ class SaveWrite {
     std::vector<unsigned char> bytes;
     bool noMemory = false;
     if (!win32::ReadAllFrom(aside.get(), bytes, noMemory)) {
+      fail(noMemory ? FileStatus::kNoMemory : FileStatus::kReadError);
       MoveBack(aside, nullptr);
-      return fail(noMemory ? FileStatus::kNoMemory : FileStatus::kReadError);
+      return;
     }
     if (!MayReplace(bytes)) {
       fail(FileStatus::kChangedOnDisk);
       if (Move(win32::SaveMove::kBack, aside.get(), path_)) {
-        // Still held: a save landing right after waits until the copy is made, as it waited
-        // while today's temp was written, and cannot take the bytes before they are kept.
+        // Still held: a save landing right after waits until the copy is made (no longer than
+        // it would wait for a new file to be written), and cannot take the bytes before that.
         KeepCopy(bytes, false);
         aside.Close();
       } else if (Exists(::GetLastError())) {
