@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/win32/file_io_hooks.h"
 #include "platform/win32/file_util.h"
@@ -14,6 +17,10 @@ namespace win32 {
 FileIoHooks& SaveFileIo() {
   static FileIoHooks hooks{::ReadFile, ::WriteFile, ::FlushFileBuffers, ::CloseHandle,
                            ::SetFileInformationByHandle};
+  return hooks;
+}
+SaveWriteHooks& SaveWriteSteps() {
+  static SaveWriteHooks hooks;
   return hooks;
 }
 }  // namespace win32
@@ -136,12 +143,327 @@ FileStatus WriteNew(const std::string& path, Handle& save, const unsigned char* 
   return FileStatus::kWriteError;
 }
 
+void Pause(win32::SavePause at, const std::string& path) {
+  if (const auto& pause = win32::SaveWriteSteps().pause) pause(at, path);
+}
+bool Move(win32::SaveMove step, HANDLE file, const std::string& to) {
+  if (const auto& move = win32::SaveWriteSteps().move) return move(step, file, to);
+  return win32::RenameOpenFile(file, to);
+}
+bool Exists(DWORD error) { return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS; }
+
+// Deletes the file open as file, which was opened with DELETE access, when the handle closes.
+bool DeleteOnClose(HANDLE file) {
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != FALSE;
+}
+
+// A file of the program's beside a save, held without sharing, with DELETE access.
+Handle HeldForMove(const std::string& path) {
+  return Opened(win32::OpenPath(path, GENERIC_READ | DELETE, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
+}
+
+// Puts the newest-found aside of the save at path back at its path, where nothing stands. True
+// when one was put back.
+bool RestoreAside(const std::string& path) {
+  const std::optional<win32::FullName> full = win32::FullNameOf(path);
+  if (!full) return false;
+  for (const std::string& aside : win32::AsidesOf(full->folder, full->name)) {
+    Handle held(HeldForMove(aside));  // one in use belongs to a write that is still running
+    if (held.valid() && Move(win32::SaveMove::kBack, held.get(), path)) return true;
+  }
+  return false;
+}
+
+// One write of a save through the move-aside protocol: the new content is flushed in a temp
+// beside the save, the save is moved aside (never over anything), what was moved aside is
+// checked, and then either the new file moves in (never over anything) or the save moves back.
+// Whatever stood at the path ends up at the path or in the history.
+class SaveWrite {
+ public:
+  SaveWrite(const std::string& path, const SaveWriteGuard& guard) : path_(path), guard_(guard) {}
+  SaveWriteResult result;
+
+  void Run(const unsigned char* data, std::size_t size) {
+    const std::optional<win32::FullName> full = win32::FullNameOf(path_);
+    if (!full) {
+      result.status = FileStatus::kCannotCreate;
+      return;
+    }
+    // What an earlier write left between its moves first: it may be what stands at the path.
+    RecoverAsides(*full);
+    win32::RemoveStaleTemps(full->folder);
+    // Opened, not emptied, and without sharing: this fails for a read-only file and while
+    // another program holds it, before anything has been changed.
+    Handle save(Opened(win32::OpenPath(path_, GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL)));
+    if (!save.valid()) {
+      result.status = FileStatus::kCannotCreate;
+      return;
+    }
+    const bool created = ::GetLastError() != ERROR_ALREADY_EXISTS;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(save.get()) != FILE_TYPE_DISK ||
+        !::GetFileInformationByHandle(save.get(), &info)) {
+      save.Close();  // a device or a pipe: not a byte goes to it
+      if (created) win32::DeletePath(path_);
+      result.status = FileStatus::kCannotCreate;
+      return;
+    }
+    if (created) {
+      result.status = WriteNew(path_, save, data, size);
+      return;
+    }
+    const std::string aside = win32::NewAsideName(full->folder, full->name);
+    if (!aside.empty() && MoveKeepsTheFile(path_, info)) {
+      std::string tempName;
+      Handle temp(Opened(win32::CreateOwnTemp(full->folder, tempName)));
+      // The save's own attributes (hidden, archive), but not read-only: it was opened for
+      // writing. One that cannot take them gives way to the in-place write.
+      FILE_BASIC_INFO basic{};
+      basic.CreationTime.LowPart = info.ftCreationTime.dwLowDateTime;
+      basic.CreationTime.HighPart = static_cast<LONG>(info.ftCreationTime.dwHighDateTime);
+      basic.FileAttributes =
+          win32::SettableAttributes(info.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
+      if (temp.valid() && SaveFileIo().setInfo(temp.get(), FileBasicInfo, &basic, sizeof basic)) {
+        save.Close();  // the game may open its save again while the new file is written
+        Replace(temp, tempName, aside, data, size);
+        return;
+      }
+      if (temp.valid()) {
+        temp.Close();
+        win32::DeletePath(tempName);
+      }
+    }
+    // More than one name, a link, or no file can be made beside it that is like it.
+    InPlace(save, info, data, size);
+  }
+
+ private:
+  const std::string& path_;
+  const SaveWriteGuard& guard_;
+
+  bool MayReplace(const std::vector<unsigned char>& bytes) const {
+    return !guard_.mayReplace || guard_.mayReplace(bytes.data(), bytes.size());
+  }
+  std::string CopyName() const { return guard_.copyName ? guard_.copyName() : std::string(); }
+
+  // Writes bytes into a new file of the history named copy: in a temp beside it, flushed, and
+  // only then given that name, never over a file.
+  static bool CopyInto(const std::string& copy, const std::vector<unsigned char>& bytes) {
+    const std::optional<std::string> folder = win32::FolderOf(copy);
+    if (!folder) return false;
+    win32::RemoveStaleTemps(*folder);
+    std::string tempName;
+    Handle temp(Opened(win32::CreateOwnTemp(*folder, tempName)));
+    if (!temp.valid()) return false;
+    const bool ok = win32::WriteAllTo(temp.get(), bytes.data(), bytes.size()) &&
+                    SaveFileIo().flush(temp.get()) && win32::RenameOpenFile(temp.get(), copy);
+    if (!ok) DeleteOnClose(temp.get());
+    return temp.Close() && ok;
+  }
+
+  // Keeps the file held as file, holding bytes, in the history: moved there where the history
+  // shares its volume, copied otherwise, and then removed here. When no copy can be made it
+  // stays where it is, under its aside name, for the next write to keep.
+  void Keep(Handle& file, const std::vector<unsigned char>& bytes, bool replaced) {
+    const std::string copy = CopyName();
+    if (copy.empty()) {
+      result.keepFailed = true;
+      return;
+    }
+    if (const std::optional<std::string> folder = win32::FolderOf(copy)) {
+      win32::RemoveStaleTemps(*folder);
+    }
+    if (Move(win32::SaveMove::kHistory, file.get(), copy)) {
+      result.kept.push_back({copy, replaced});
+      file.Close();
+      return;
+    }
+    if (CopyInto(copy, bytes)) {
+      result.kept.push_back({copy, replaced});
+      DeleteOnClose(file.get());
+      file.Close();
+      return;
+    }
+    result.keepFailed = true;
+  }
+
+  // A new copy of bytes in the history.
+  void KeepCopy(const std::vector<unsigned char>& bytes, bool replaced) {
+    const std::string copy = CopyName();
+    if (!copy.empty() && CopyInto(copy, bytes)) {
+      result.kept.push_back({copy, replaced});
+    } else {
+      result.keepFailed = true;
+    }
+  }
+
+  // A copy in the history of what stands at the path now, which this write did not look at.
+  void KeepWhatStands() {
+    Handle file(Opened(win32::OpenPath(path_, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL)));
+    std::vector<unsigned char> bytes;
+    bool noMemory = false;
+    if (file.valid() && win32::ReadAllFrom(file.get(), bytes, noMemory)) {
+      KeepCopy(bytes, false);
+    } else {
+      result.keepFailed = true;
+    }
+  }
+
+  // Asides that a write ended between its moves left behind: the save's only copy when nothing
+  // stands at the path (it goes back there), otherwise kept in the history. Never deleted
+  // without a copy; one in use belongs to a write still running and is left alone.
+  void RecoverAsides(const win32::FullName& full) {
+    for (const std::string& aside : win32::AsidesOf(full.folder, full.name)) {
+      Handle held(HeldForMove(aside));
+      if (!held.valid()) continue;
+      if (win32::KindOf(path_) == win32::Kind::kMissing &&
+          (Move(win32::SaveMove::kBack, held.get(), path_) || !Exists(::GetLastError()))) {
+        continue;  // back at its path, or left where it is until it can go back
+      }
+      std::vector<unsigned char> bytes;
+      bool noMemory = false;
+      if (win32::ReadAllFrom(held.get(), bytes, noMemory)) Keep(held, bytes, false);
+    }
+  }
+
+  void Replace(Handle& temp, const std::string& tempName, const std::string& asideName,
+               const unsigned char* data, std::size_t size) {
+    const auto fail = [&](FileStatus status) {
+      DeleteOnClose(temp.get());
+      temp.Close();
+      win32::DeletePath(tempName);
+      result.status = status;
+    };
+    if (!win32::WriteAllTo(temp.get(), data, size) || !SaveFileIo().flush(temp.get())) {
+      return fail(FileStatus::kWriteError);
+    }
+    Pause(win32::SavePause::kTempFlushed, path_);
+    // Held without sharing from here until it is moved on: nobody changes what is checked.
+    Handle aside(HeldForMove(path_));
+    if (!aside.valid() || ::GetFileType(aside.get()) != FILE_TYPE_DISK ||
+        !Move(win32::SaveMove::kAside, aside.get(), asideName)) {
+      return fail(FileStatus::kCannotCreate);  // held, gone, or not to be moved: untouched
+    }
+    Pause(win32::SavePause::kMovedAside, path_);
+    std::vector<unsigned char> bytes;
+    bool noMemory = false;
+    if (!win32::ReadAllFrom(aside.get(), bytes, noMemory)) {
+      fail(noMemory ? FileStatus::kNoMemory : FileStatus::kReadError);
+      MoveBack(aside, nullptr);
+      return;
+    }
+    if (!MayReplace(bytes)) {
+      fail(FileStatus::kChangedOnDisk);
+      if (Move(win32::SaveMove::kBack, aside.get(), path_)) {
+        // Still held: a save landing right after waits until the copy is made (no longer than
+        // it would wait for a new file to be written), and cannot take the bytes before that.
+        KeepCopy(bytes, false);
+        aside.Close();
+      } else if (Exists(::GetLastError())) {
+        Keep(aside, bytes, false);  // a newer save stands at the path
+      } else {
+        KeepCopy(bytes, false);  // it stays aside, for the next read or write to put back
+      }
+      Pause(win32::SavePause::kMovedBack, path_);
+      return;
+    }
+    if (Move(win32::SaveMove::kIn, temp.get(), path_)) {
+      temp.Close();
+      result.status = FileStatus::kOk;
+      if (guard_.keepReplaced && guard_.copyName) {
+        Keep(aside, bytes, true);
+      } else {
+        DeleteOnClose(aside.get());
+      }
+      return;
+    }
+    const DWORD error = ::GetLastError();
+    fail(FileStatus::kWriteError);
+    if (Exists(error)) {
+      // Another save landed at the path in the gap: it stays, and so does what was moved aside.
+      result.status = FileStatus::kChangedOnDisk;
+      Keep(aside, bytes, true);
+      KeepWhatStands();
+      return;
+    }
+    MoveBack(aside, &bytes);
+  }
+
+  // Puts the aside back at the path, never over a file. When a file landed there meanwhile the
+  // aside is kept in the history; when the move fails otherwise it stays under its aside name,
+  // which the next read or write puts back. bytes: what it holds, nullptr when unread.
+  void MoveBack(Handle& aside, const std::vector<unsigned char>* bytes) {
+    if (Move(win32::SaveMove::kBack, aside.get(), path_)) {
+      aside.Close();
+      return;
+    }
+    if (!Exists(::GetLastError())) return;
+    result.status = FileStatus::kChangedOnDisk;
+    if (bytes) Keep(aside, *bytes, false);
+  }
+
+  // The save stays where it is and takes the new content, but only when what it holds may be
+  // replaced and a verified copy of it exists: a write that fails half way then loses nothing.
+  void InPlace(Handle& save, const BY_HANDLE_FILE_INFORMATION& info, const unsigned char* data,
+               std::size_t size) {
+    std::vector<unsigned char> old;
+    bool noMemory = false;
+    if (!win32::ReadAllFrom(save.get(), old, noMemory)) {
+      result.status = noMemory ? FileStatus::kNoMemory : FileStatus::kCannotCreate;
+      return;
+    }
+    if (!MayReplace(old)) {
+      result.status = FileStatus::kChangedOnDisk;
+      KeepCopy(old, false);
+      return;
+    }
+    std::vector<std::string> covers = guard_.copiesOfOld;
+    if (guard_.keepReplaced && guard_.copyName) {
+      const std::string copy = CopyName();
+      if (!copy.empty() && CopyInto(copy, old)) {
+        result.kept.push_back({copy, true});
+        covers.insert(covers.begin(), copy);
+      } else {
+        result.keepFailed = true;
+      }
+    }
+    std::string cover;
+    for (const std::string& copy : covers) {
+      if (HoldsExactly(copy, info, old)) {
+        cover = copy;
+        break;
+      }
+    }
+    if (cover.empty()) {
+      result.status = FileStatus::kCannotCreate;
+      return;
+    }
+    bool restored = true;
+    if (!win32::OverwriteInPlace(save.get(), old, data, size, &restored)) {
+      result.status = FileStatus::kWriteError;
+      if (!restored) result.oldBytesAt = cover;
+      return;
+    }
+    result.status = save.Close() ? FileStatus::kOk : FileStatus::kWriteError;
+  }
+};
+
 }  // namespace
 
 FileStatus ReadWholeFile(const std::string& path, std::vector<unsigned char>& out) {
   // Without sharing: the open fails while any other program has the file open, and nobody
   // changes it while it is read. A folder does not open this way.
-  Handle file(Opened(win32::OpenPath(path, GENERIC_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL)));
+  HANDLE opened = win32::OpenPath(path, GENERIC_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+  // A save that a write ended between its two moves left under its aside name goes back first.
+  if (opened == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND &&
+      RestoreAside(path)) {
+    opened = win32::OpenPath(path, GENERIC_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+  }
+  Handle file(Opened(opened));
   if (!file.valid()) return FileStatus::kCannotOpen;
   // A device or a pipe is no save, and reading one could wait for ever.
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) return FileStatus::kCannotOpen;
@@ -195,20 +517,9 @@ FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, st
 
 SaveWriteResult WriteSaveFile(const std::string& path, const unsigned char* data, std::size_t size,
                               const SaveWriteGuard& guard) {
-  SaveWriteResult result;
-  const bool existed = IsRegularFile(path);
-  const std::string keep = existed && guard.keepReplaced && guard.copyName ? guard.copyName() : "";
-  result.status = WriteWholeFile(path, data, size, guard.copiesOfOld, keep);
-  if (!keep.empty()) {
-    if (IsRegularFile(keep)) {
-      result.kept.push_back({keep, true});
-    } else {
-      result.keepFailed = true;
-    }
-  } else if (existed && guard.keepReplaced && guard.copyName) {
-    result.keepFailed = true;
-  }
-  return result;
+  SaveWrite write(path, guard);
+  write.Run(data, size);
+  return std::move(write.result);
 }
 
 bool IsRegularFile(const std::string& path) { return win32::KindOf(path) == win32::Kind::kFile; }

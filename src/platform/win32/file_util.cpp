@@ -1,5 +1,7 @@
 #include "platform/win32/file_util.h"
 
+#include <cstddef>
+#include <cstring>
 #include <cwchar>
 
 #include "platform/file_buffer.h"
@@ -17,14 +19,32 @@ constexpr std::size_t kChunk = std::size_t{1} << 20;
 
 DWORD ChunkOf(std::size_t left) { return static_cast<DWORD>(left < kChunk ? left : kChunk); }
 
+// path as the W functions take it; nullopt, with the system's error for such a name set, when
+// it is refused.
+std::optional<std::wstring> SystemPath(const std::string& path) {
+  std::optional<std::wstring> wide = ToWide(path);
+  if (!wide) {
+    ::SetLastError(ERROR_INVALID_NAME);
+  } else if (wide->size() > MAX_PATH - 1) {
+    ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    wide.reset();
+  }
+  return wide;
+}
+
+// The program's files beside a save, in forms a person would hardly give a file: a new file
+// being written, "~mirut_e-" + 16 upper-case hexadecimal digits + ".new.tmp", and a save moved
+// aside while the write checks it, the same with ".old." + the save's name + ".tmp".
 constexpr std::string_view kTempPrefix = "~mirut_e-";
-constexpr std::string_view kTempSuffix = ".tmp";
-constexpr std::size_t kTempDigits = 8;
+constexpr std::string_view kNewSuffix = ".new.tmp";
+constexpr std::string_view kAsideInfix = ".old.";
+constexpr std::string_view kAsideSuffix = ".tmp";
+constexpr std::size_t kTempDigits = 16;
 
 bool IsUpperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 // Different in every attempt, in every process and at every start.
-std::uint32_t NextUnique() {
+std::uint64_t NextUnique() {
   static std::uint64_t state = [] {
     LARGE_INTEGER now{};
     ::QueryPerformanceCounter(&now);
@@ -34,15 +54,46 @@ std::uint32_t NextUnique() {
   std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);  // splitmix64
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return static_cast<std::uint32_t>(z ^ (z >> 31));
+  return z ^ (z >> 31);
 }
 
-std::string TempName(std::uint32_t unique) {
+std::string UniquePrefix() {
   static const char kHex[] = "0123456789ABCDEF";
+  const std::uint64_t unique = NextUnique();
   std::string name(kTempPrefix);
-  for (int shift = 28; shift >= 0; shift -= 4) name += kHex[(unique >> shift) & 0xF];
-  name += kTempSuffix;
+  for (int shift = 60; shift >= 0; shift -= 4) name += kHex[(unique >> shift) & 0xF];
   return name;
+}
+
+// The part of name after the prefix and its digits; nullopt when it does not start so.
+std::optional<std::string_view> AfterUniquePrefix(std::string_view name) {
+  if (name.size() < kTempPrefix.size() + kTempDigits) return std::nullopt;
+  if (name.substr(0, kTempPrefix.size()) != kTempPrefix) return std::nullopt;
+  for (const char c : name.substr(kTempPrefix.size(), kTempDigits)) {
+    if (!IsUpperHexDigit(c)) return std::nullopt;
+  }
+  return name.substr(kTempPrefix.size() + kTempDigits);
+}
+
+bool EndsWith(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+// The names of folder's files (no folders, no links) that match the system's pattern.
+std::vector<std::string> FilesMatching(const std::string& folder, const std::string& pattern) {
+  std::vector<std::string> names;
+  const std::optional<std::wstring> wide = SystemPath(folder + pattern);
+  if (!wide) return names;  // no name of the program's fits there either
+  WIN32_FIND_DATAW entry;
+  const HANDLE find = ::FindFirstFileW(wide->c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+    const std::wstring_view units(entry.cFileName, ::wcsnlen(entry.cFileName, MAX_PATH));
+    if (std::optional<std::string> name = ToUtf8(units)) names.push_back(std::move(*name));
+  } while (::FindNextFileW(find, &entry));
+  ::FindClose(find);
+  return names;
 }
 
 bool SetEnd(HANDLE file, std::uint64_t length) {
@@ -57,19 +108,6 @@ bool WriteZeros(HANDLE file, std::uint64_t count) {
     count -= n;
   }
   return true;
-}
-
-// path as the W functions take it; nullopt, with the system's error for such a name set, when
-// it is refused.
-std::optional<std::wstring> SystemPath(const std::string& path) {
-  std::optional<std::wstring> wide = ToWide(path);
-  if (!wide) {
-    ::SetLastError(ERROR_INVALID_NAME);
-  } else if (wide->size() > MAX_PATH - 1) {
-    ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
-    wide.reset();
-  }
-  return wide;
 }
 
 }  // namespace
@@ -95,6 +133,21 @@ bool MovePath(const std::string& from, const std::string& to, DWORD flags) {
   if (!source) return false;
   const std::optional<std::wstring> target = SystemPath(to);
   return target && ::MoveFileExW(source->c_str(), target->c_str(), flags) != FALSE;
+}
+
+bool RenameOpenFile(HANDLE file, const std::string& to) {
+  const std::optional<std::wstring> target = SystemPath(to);
+  if (!target) return false;
+  // The name follows the structure, NUL-terminated: some paths of the system read up to it.
+  const std::size_t nameBytes = target->size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(info->FileName, target->c_str(), nameBytes + sizeof(wchar_t));
+  return ::SetFileInformationByHandle(file, FileRenameInfo, info,
+                                      static_cast<DWORD>(buffer.size())) != FALSE;
 }
 
 bool CreateFolder(const std::string& path) {
@@ -182,24 +235,53 @@ bool FitsPathLimit(const std::string& path) {
 }
 
 bool IsOwnTempName(std::string_view name) {
-  if (name.size() != kTempPrefix.size() + kTempDigits + kTempSuffix.size()) return false;
-  if (name.substr(0, kTempPrefix.size()) != kTempPrefix) return false;
-  if (name.substr(kTempPrefix.size() + kTempDigits) != kTempSuffix) return false;
-  for (const char c : name.substr(kTempPrefix.size(), kTempDigits)) {
-    if (!IsUpperHexDigit(c)) return false;
+  const std::optional<std::string_view> rest = AfterUniquePrefix(name);
+  return rest && *rest == kNewSuffix;
+}
+
+std::optional<std::string> AsideSaveName(std::string_view name) {
+  std::optional<std::string_view> rest = AfterUniquePrefix(name);
+  if (!rest || rest->substr(0, kAsideInfix.size()) != kAsideInfix || !EndsWith(*rest, kAsideSuffix)) {
+    return std::nullopt;
   }
-  return true;
+  rest = rest->substr(kAsideInfix.size(), rest->size() - kAsideInfix.size() - kAsideSuffix.size());
+  if (rest->empty()) return std::nullopt;
+  return std::string(*rest);
+}
+
+std::string NewAsideName(const std::string& folder, const std::string& saveName) {
+  const std::string name = folder + UniquePrefix() + std::string(kAsideInfix) + saveName +
+                           std::string(kAsideSuffix);
+  return FitsPathLimit(name) ? name : std::string();
+}
+
+std::vector<std::string> AsidesOf(const std::string& folder, const std::string& saveName) {
+  std::vector<std::string> found;
+  const std::optional<std::wstring> wanted = ToWide(saveName);
+  if (!wanted) return found;
+  for (const std::string& name :
+       FilesMatching(folder, std::string(kTempPrefix) + "*" + std::string(kAsideSuffix))) {
+    const std::optional<std::string> of = AsideSaveName(name);
+    const std::optional<std::wstring> wide = of ? ToWide(*of) : std::nullopt;
+    // Names differing in case alone name one file.
+    if (wide && ::CompareStringOrdinal(wide->c_str(), static_cast<int>(wide->size()), wanted->c_str(),
+                                       static_cast<int>(wanted->size()), TRUE) == CSTR_EQUAL) {
+      found.push_back(folder + name);
+    }
+  }
+  return found;
 }
 
 HANDLE CreateOwnTemp(const std::string& folder, std::string& name) {
   for (int attempt = 0; attempt < 64; ++attempt) {
     // The name is made here and checked whole: the system's own temp names come back cut to
     // fit a buffer of MAX_PATH, and a cut name may be any other file.
-    name = folder + TempName(NextUnique());
+    name = folder + UniquePrefix() + std::string(kNewSuffix);
     if (!FitsPathLimit(name)) break;
     // Held without sharing for as long as it is in use: another start's clean-up then leaves
-    // it alone, and nobody reads it half written.
-    const HANDLE h = OpenPath(name, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
+    // it alone, and nobody reads it half written. DELETE lets it be renamed while held.
+    const HANDLE h = OpenPath(name, GENERIC_READ | GENERIC_WRITE | DELETE, 0, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL);
     if (h != INVALID_HANDLE_VALUE) return h;
     const DWORD error = ::GetLastError();
     // Taken (a folder of that name, or a file being deleted, answers access denied): the
@@ -214,22 +296,13 @@ HANDLE CreateOwnTemp(const std::string& folder, std::string& name) {
 }
 
 void RemoveStaleTemps(const std::string& folder) {
-  const std::string pattern = folder + std::string(kTempPrefix) + "*" + std::string(kTempSuffix);
-  const std::optional<std::wstring> wide = SystemPath(pattern);
-  if (!wide) return;  // no name of the program's fits there either
-  WIN32_FIND_DATAW entry;
-  const HANDLE find = ::FindFirstFileW(wide->c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    if (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
-    // The pattern also matches other names (and short names); only the exact form is ours.
-    const std::wstring_view units(entry.cFileName, ::wcsnlen(entry.cFileName, MAX_PATH));
-    const std::optional<std::string> name = ToUtf8(units);
-    if (!name || !IsOwnTempName(*name)) continue;
-    // One in use is held without sharing, and then the deletion fails and leaves it.
-    DeletePath(folder + *name);
-  } while (::FindNextFileW(find, &entry));
-  ::FindClose(find);
+  for (const std::string& name :
+       FilesMatching(folder, std::string(kTempPrefix) + "*" + std::string(kNewSuffix))) {
+    // The pattern also matches other names (and short names); only the exact form is ours. One
+    // in use is held without sharing, and then the deletion fails and leaves it. A save moved
+    // aside is never removed here: it may be the only copy of that save.
+    if (IsOwnTempName(name)) DeletePath(folder + name);
+  }
 }
 
 bool SeekTo(HANDLE file, std::uint64_t position) {
@@ -272,7 +345,8 @@ bool ReadAllFrom(HANDLE file, std::vector<unsigned char>& out, bool& noMemory) {
 }
 
 bool OverwriteInPlace(HANDLE file, const std::vector<unsigned char>& old,
-                      const unsigned char* data, std::size_t size) {
+                      const unsigned char* data, std::size_t size, bool* restored) {
+  if (restored) *restored = true;
   // Growth is written as zeros rather than only declared with SetEndOfFile: that alone may give
   // a sparse file (Wine on Linux file systems), and a full disk would show half way through.
   if (!old.empty() && size > old.size()) {
@@ -285,9 +359,9 @@ bool OverwriteInPlace(HANDLE file, const std::vector<unsigned char>& old,
       SaveFileIo().flush(file)) {
     return true;
   }
-  if (SeekTo(file, 0) && WriteAllTo(file, old.data(), old.size()) && SetEnd(file, old.size())) {
-    SaveFileIo().flush(file);
-  }
+  const bool back = SeekTo(file, 0) && WriteAllTo(file, old.data(), old.size()) &&
+                    SetEnd(file, old.size()) && SaveFileIo().flush(file);
+  if (restored) *restored = back;
   return false;
 }
 

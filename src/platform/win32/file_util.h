@@ -48,6 +48,9 @@ DWORD AttributesOf(const std::string& path);  // INVALID_FILE_ATTRIBUTES when re
 bool DeletePath(const std::string& path);
 bool MovePath(const std::string& from, const std::string& to, DWORD flags);
 bool CreateFolder(const std::string& path);
+// Gives the file open as file (opened with DELETE access) the name to, never over a file that
+// exists there (ERROR_ALREADY_EXISTS then). It works while the file is held without sharing.
+bool RenameOpenFile(HANDLE file, const std::string& to);
 
 // The full path of path, taken apart where the system finds its last component: folder ends in
 // its separator, name is not empty. nullopt when path names no file in a folder (it ends in a
@@ -87,15 +90,24 @@ std::optional<std::size_t> SystemLength(const std::string& path);
 // characters, counted as above, the most that a name without the "\\?\" prefix may have.
 bool FitsPathLimit(const std::string& path);
 
-// The program's temporary files: "~mirut_e-" and eight upper-case hexadecimal digits, ".tmp".
+// The program's temporary files: "~mirut_e-", 16 upper-case hexadecimal digits, ".new.tmp".
 bool IsOwnTempName(std::string_view name);
 // Creates a new temporary file of that form in folder (a full path ending in its separator),
-// held open without sharing; its path goes to name. INVALID_HANDLE_VALUE when none can be made
-// there: no such name fits the path limit, or the folder takes no new file.
+// held open without sharing, with DELETE access so that it can be renamed while held; its path
+// goes to name. INVALID_HANDLE_VALUE when none can be made there: no such name fits the path
+// limit, or the folder takes no new file.
 HANDLE CreateOwnTemp(const std::string& folder, std::string& name);
 // Removes the program's temporary files in folder that nobody holds: left by a program that
-// ended before it could remove them. Other files are never touched.
+// ended before it could remove them. Other files, and saves moved aside, are never touched.
 void RemoveStaleTemps(const std::string& folder);
+
+// A save moved aside while its write checks it: "~mirut_e-", 16 digits as above, ".old.", the
+// save's name, ".tmp". The save's name for such a name, nullopt for any other.
+std::optional<std::string> AsideSaveName(std::string_view name);
+// A fresh aside path in folder for the save named saveName; "" when it does not fit the limit.
+std::string NewAsideName(const std::string& folder, const std::string& saveName);
+// The asides in folder of the save named saveName (its case ignored), as full paths.
+std::vector<std::string> AsidesOf(const std::string& folder, const std::string& saveName);
 
 // Through the hooks of the save-file access (file_io_hooks.h).
 bool SeekTo(HANDLE file, std::uint64_t position);
@@ -107,8 +119,9 @@ bool ReadAllFrom(HANDLE file, std::vector<unsigned char>& out, bool& noMemory);
 // Makes data the whole content of the open disk file where it is, old being its content now.
 // Growth is written first, so that a full disk shows before a byte of old has changed; then
 // the content is overwritten from its start, cut to its new length and flushed. On a failure
-// after the first changed byte old is written back as far as the disk allows.
+// after the first changed byte old is written back as far as the disk allows; restored, when
+// given, tells whether it was written back whole and flushed.
 bool OverwriteInPlace(HANDLE file, const std::vector<unsigned char>& old,
-                      const unsigned char* data, std::size_t size);
+                      const unsigned char* data, std::size_t size, bool* restored = nullptr);
 
 }  // namespace mirut::platform::win32

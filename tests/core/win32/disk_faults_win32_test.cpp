@@ -233,6 +233,15 @@ TEST(DiskFullWin32, OnAFullDiskTheSaveAndItsBackUpStayAsTheyWere) {
   EXPECT_FALSE(image.WriteFile());
   EXPECT_EQ(image.ErrMsg, kWriteError);
   EXPECT_TRUE(ReadAll(moved) == old);
+  // The guarded write of a save, its history on the same disk: no aside and no copy is left.
+  mirut::platform::SaveWriteGuard guard;
+  guard.copyName = [&] { return dir.File("COPY.DAT"); };
+  const std::string next(9642, 'N');
+  const mirut::platform::SaveWriteResult r = mirut::platform::WriteSaveFile(
+      moved, reinterpret_cast<const unsigned char*>(next.data()), next.size(), guard);
+  EXPECT_EQ(r.status, FileStatus::kWriteError);
+  EXPECT_TRUE(r.kept.empty());
+  EXPECT_TRUE(ReadAll(moved) == old);
 
   TQevBackUpFile bk;
   bk.OrgFileName = moved;

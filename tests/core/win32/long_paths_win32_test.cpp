@@ -168,16 +168,16 @@ TEST(DeepFoldersWin32, TempNamesStayWholeAndNothingBesideIsTouched) {
 TEST(TempNameLimitWin32, TempNameIsUsedUpToMaxPathMinusOneUnitsElseTheCoveredInPlaceWrite) {
   const struct {
     const char* what;
-    std::size_t folderUnits;  // the temp name then has folderUnits + 22 units
+    std::size_t folderUnits;  // the temp name then has folderUnits + 34 units
     Script script;
     bool moved;
   } cases[] = {
-      {"a temp name of MAX_PATH - 1 units", 237, Script::kAscii, true},
-      {"a temp name of MAX_PATH units", 238, Script::kAscii, false},
-      {"MAX_PATH - 1 units, 70 of them three bytes each", 237, Script::kJapanese, true},
-      {"MAX_PATH units, 70 of them three bytes each", 238, Script::kJapanese, false},
-      {"MAX_PATH - 1 units, most of them in pairs outside the BMP", 237, Script::kAstral, true},
-      {"MAX_PATH units, most of them in pairs outside the BMP", 238, Script::kAstral, false},
+      {"a temp name of MAX_PATH - 1 units", 225, Script::kAscii, true},
+      {"a temp name of MAX_PATH units", 226, Script::kAscii, false},
+      {"MAX_PATH - 1 units, 70 of them three bytes each", 225, Script::kJapanese, true},
+      {"MAX_PATH units, 70 of them three bytes each", 226, Script::kJapanese, false},
+      {"MAX_PATH - 1 units, most of them in pairs outside the BMP", 225, Script::kAstral, true},
+      {"MAX_PATH units, most of them in pairs outside the BMP", 226, Script::kAstral, false},
   };
   const std::string old = PatternBytes(9642);
   const std::string next(9642, 'N');
@@ -201,5 +201,40 @@ TEST(TempNameLimitWin32, TempNameIsUsedUpToMaxPathMinusOneUnitsElseTheCoveredInP
     EXPECT_TRUE(ReadAll(bk.BackUpFileName) == old);
     EXPECT_EQ(FileId(save) != before, c.moved);
     EXPECT_EQ(Names(folder), (std::set<std::string>{"MIRUT01.BAK", "MIRUT01.DAT"}));
+  }
+}
+
+// A save's guarded write moves the save aside under a name that holds the save's own: that name
+// must fit the limit as well, or the save is written in place, covered by its history copy.
+TEST(TempNameLimitWin32, AsideNameIsUsedUpToMaxPathMinusOneUnitsElseTheInPlaceWrite) {
+  const struct {
+    const char* what;
+    std::size_t folderUnits;  // the aside name of MIRUT01.DAT then has folderUnits + 46 units
+    Script script;
+    bool moved;
+  } cases[] = {
+      {"an aside name of MAX_PATH - 1 units", 213, Script::kJapanese, true},
+      {"an aside name of MAX_PATH units", 214, Script::kJapanese, false},
+      {"MAX_PATH units, most of them in pairs outside the BMP", 214, Script::kAstral, false},
+  };
+  const std::string old = PatternBytes(9642);
+  const std::string next(9642, 'N');
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    TempDir history;
+    const std::string folder = Deepen(tmp.path(), c.folderUnits, c.script);
+    const std::string save = folder + "\\MIRUT01.DAT";
+    WriteAll(save, old);
+    const auto before = FileId(save);
+    mirut::platform::SaveWriteGuard guard;
+    guard.copyName = [&] { return history.File("COPY.DAT"); };
+    const mirut::platform::SaveWriteResult r = mirut::platform::WriteSaveFile(
+        save, reinterpret_cast<const unsigned char*>(next.data()), next.size(), guard);
+    EXPECT_EQ(r.status, FileStatus::kOk);
+    EXPECT_TRUE(ReadAll(save) == next);
+    EXPECT_TRUE(ReadAll(history.File("COPY.DAT")) == old);
+    EXPECT_EQ(FileId(save) != before, c.moved);
+    EXPECT_EQ(Names(folder), (std::set<std::string>{"MIRUT01.DAT"}));
   }
 }

@@ -102,12 +102,14 @@ TEST(OnlyRegularFilesWin32, DevicesAndPipesAreRefusedWithoutABytePassing) {
 // Temp files that a program left when it ended before removing them are removed by the next
 // write or copy in their folder, but only the program's own, and only those nobody holds.
 TEST(StaleTempsWin32, OnlyTheProgramsOwnTempFilesThatNobodyHoldsAreRemoved) {
-  const char* const kStale = "~mirut_e-0123ABCD.tmp";
-  const char* const kHeld = "~mirut_e-89ABCDEF.tmp";
+  const char* const kStale = "~mirut_e-0123456789ABCDEF.new.tmp";
+  const char* const kHeld = "~mirut_e-89ABCDEF01234567.new.tmp";
+  // Among them the form of earlier versions, which a person may have given a file of their own.
   const char* const kOthers[] = {
-      "~mirut_e-4567abcd.tmp",  "~mirut_e-0123ABC.tmp",     "~mirut_e-0123ABCDE.tmp",
-      "~mirut_e-0123ABCG.tmp",  "~mirut_e-0123ABCD.tmp.txt", "mir1A2B.tmp",
-      "~MIRUT_E-76543210.TMP",
+      "~mirut_e-4567abcd4567abcd.new.tmp", "~mirut_e-0123456789ABCDE.new.tmp",
+      "~mirut_e-0123456789ABCDEF0.new.tmp", "~mirut_e-0123456789ABCDEG.new.tmp",
+      "~mirut_e-0123456789ABCDEF.new.tmp.txt", "~mirut_e-0123456789ABCDEF.tmp",
+      "~MIRUT_E-FEDCBA9876543210.NEW.TMP", "~mirut_e-0123ABCD.tmp", "mir1A2B.tmp",
   };
   const struct {
     const char* what;
@@ -135,14 +137,14 @@ TEST(StaleTempsWin32, OnlyTheProgramsOwnTempFilesThatNobodyHoldsAreRemoved) {
     WriteAll(dir.File(kStale), "left by a program that was ended");
     WriteAll(dir.File(kHeld), "in use");
     for (const char* other : kOthers) WriteAll(dir.File(other), other);
-    EXPECT_TRUE(::CreateDirectoryW(ToUtf16(dir.File("~mirut_e-00000000.tmp")).c_str(), nullptr));
+    EXPECT_TRUE(::CreateDirectoryW(ToUtf16(dir.File("~mirut_e-0000000000000000.new.tmp")).c_str(), nullptr));
     {
       FileHolder holder(dir.File(kHeld));
       EXPECT_EQ(holder.Start(), "held");
       c.run(save);
       EXPECT_EQ(::GetFileAttributesW(ToUtf16(dir.File(kStale)).c_str()), INVALID_FILE_ATTRIBUTES);
       for (const char* other : kOthers) EXPECT_EQ(ReadAll(dir.File(other)), other);
-      EXPECT_TRUE(Names(dir.path()).count("~mirut_e-00000000.tmp"));
+      EXPECT_TRUE(Names(dir.path()).count("~mirut_e-0000000000000000.new.tmp"));
     }
     EXPECT_EQ(ReadAll(dir.File(kHeld)), "in use");
     c.run(save);  // released: now it is stale too
