@@ -72,6 +72,7 @@ bool StillNamed(int fd, const std::string& name) {
 }
 
 constexpr std::size_t kHexDigits = 16;
+constexpr std::size_t kKeyDigits = 8;
 
 bool IsTempName(const std::string& name) {
   if (name.size() != kTempPrefix.size() + kHexDigits + 1 || name.compare(0, kTempPrefix.size(), kTempPrefix) != 0 ||
@@ -96,15 +97,28 @@ std::uint64_t RandomBits() {
 
 }  // namespace
 
-std::string NewTempPath(const std::string& folder) {
-  char hex[kHexDigits + 1];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(RandomBits()));
-  return folder + "/" + std::string(kTempPrefix) + hex + "~";
+std::string TempKey(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  const std::string_view last = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+  std::uint32_t h = 2166136261u;
+  for (const char c : last) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 16777619u;
+  }
+  char hex[kKeyDigits + 1];
+  std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(h));
+  return hex;
 }
 
-int CreateLockedTemp(const std::string& folder, std::string& name) {
+std::string NewTempPath(const std::string& folder, const std::string& owner) {
+  char hex[kHexDigits - kKeyDigits + 1];
+  std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(RandomBits() & 0xFFFFFFFFu));
+  return folder + "/" + std::string(kTempPrefix) + TempKey(owner) + hex + "~";
+}
+
+int CreateLockedTemp(const std::string& folder, std::string& name, const std::string& owner) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = NewTempPath(folder);
+    name = NewTempPath(folder, owner);
     const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return -1;
@@ -127,10 +141,10 @@ int CreateUnnamedTemp(const std::string& folder) {
   return fd;
 }
 
-bool NameUnnamedTemp(int fd, const std::string& folder, std::string& name) {
+bool NameUnnamedTemp(int fd, const std::string& folder, std::string& name, const std::string& owner) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = NewTempPath(folder);
+    name = NewTempPath(folder, owner);
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
     if (errno != EEXIST) return false;
   }
@@ -164,12 +178,14 @@ DIR* OpenFolderForListing(const std::string& dir) {
   return d;
 }
 
-void RemoveStaleTemps(const std::string& folder) {
+void RemoveStaleTemps(const std::string& folder, const std::string& owner) {
   DIR* dir = OpenFolderForListing(folder);
   if (!dir) return;
+  const std::string key = owner.empty() ? "" : std::string(kTempPrefix) + TempKey(owner);
   std::vector<std::string> candidates;
   while (const dirent* entry = ::readdir(dir)) {
-    if (IsTempName(entry->d_name)) candidates.emplace_back(entry->d_name);
+    const std::string name = entry->d_name;
+    if (IsTempName(name) && name.compare(0, key.size(), key) == 0) candidates.push_back(name);
   }
   ::closedir(dir);
   for (const std::string& entry : candidates) {

@@ -31,23 +31,29 @@ bool LockAlone(int fd);
 
 // Every temporary file this program makes beside a file it writes is named so: hidden, and of a
 // shape nobody types (the prefix, 16 lowercase hex digits, a tilde), so that clean-up never
-// takes a file of the user's for one.
+// takes a file of the user's for one. The first 8 digits say whose it is (TempKey of the file it
+// stands in for); the other 8 are random.
 inline constexpr std::string_view kTempPrefix = ".mirut_e-tmp-";
 
-// A path in folder of that shape that names nothing yet (random; not reserved).
-std::string NewTempPath(const std::string& folder);
+// The owner part of the temporary names that stand in for path: a hash of its last piece, so that
+// the temps of two saves in one folder are told apart.
+std::string TempKey(const std::string& path);
 
-// Creates a new temporary file in folder, locked (flock) for as long as the returned descriptor
-// is open, so that RemoveStaleTemps leaves it alone. name receives its path. -1 when none can be
-// made; errno tells why.
-int CreateLockedTemp(const std::string& folder, std::string& name);
+// A path in folder of that shape, for owner, that names nothing yet (random; not reserved).
+std::string NewTempPath(const std::string& folder, const std::string& owner);
+
+// Creates a new temporary file in folder for owner, locked (flock) for as long as the returned
+// descriptor is open, so that RemoveStaleTemps leaves it alone. name receives its path. -1 when
+// none can be made; errno tells why.
+int CreateLockedTemp(const std::string& folder, std::string& name, const std::string& owner);
 
 // A locked file in folder with no name at all (O_TMPFILE): a kill leaves nothing behind. -1
 // where the file system or /proc cannot do that; then CreateLockedTemp is the way.
 int CreateUnnamedTemp(const std::string& folder);
 
-// Gives the unnamed file fd a temporary name in folder at the last moment. False when it cannot.
-bool NameUnnamedTemp(int fd, const std::string& folder, std::string& name);
+// Gives the unnamed file fd a temporary name in folder for owner at the last moment. False when
+// it cannot.
+bool NameUnnamedTemp(int fd, const std::string& folder, std::string& name, const std::string& owner);
 
 // Puts the file named from at to, never replacing a file that stands at to (EEXIST then):
 // renameat2 with RENAME_NOREPLACE, else a link and an unlink, else (a file system that has
@@ -55,8 +61,11 @@ bool NameUnnamedTemp(int fd, const std::string& folder, std::string& name);
 bool RenameNoReplace(const std::string& from, const std::string& to);
 
 // Removes the temporary files of this program in folder that no process holds: what a crash or
-// a kill left behind. Files of other names, and temporary files still in use, stay.
-void RemoveStaleTemps(const std::string& folder);
+// a kill left behind. Files of other names, and temporary files still in use, stay. With an
+// owner, only that owner's: a save's write holds no lock on what the game saved until it has
+// looked at it under a temporary name, and only a write of that same save (which the save's lock
+// keeps from running at once) may take that name for stale.
+void RemoveStaleTemps(const std::string& folder, const std::string& owner = "");
 
 // Replaces path by a file holding content: written to a temporary file beside it, flushed,
 // then renamed over it. A crash leaves either the old file or the new one, never half of one.

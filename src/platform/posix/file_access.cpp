@@ -184,17 +184,20 @@ using Bytes = std::vector<unsigned char>;
 struct NewFile {
   int fd = -1;
   std::string name;
+  std::string owner;
 };
 
-NewFile MakeNewFile(const std::string& folder) {
+// owner: the file the new one stands in for, whose key its temporary name carries.
+NewFile MakeNewFile(const std::string& folder, const std::string& owner) {
   NewFile f;
+  f.owner = owner;
   f.fd = posix::CreateUnnamedTemp(folder);
-  if (f.fd < 0) f.fd = posix::CreateLockedTemp(folder, f.name);
+  if (f.fd < 0) f.fd = posix::CreateLockedTemp(folder, f.name, owner);
   return f;
 }
 
 bool GiveName(NewFile& f, const std::string& folder) {
-  return !f.name.empty() || posix::NameUnnamedTemp(f.fd, folder, f.name);
+  return !f.name.empty() || posix::NameUnnamedTemp(f.fd, folder, f.name, f.owner);
 }
 
 // Reads the regular file at name whole into out. kCannotOpen when it is gone or no regular file.
@@ -213,7 +216,7 @@ FileStatus ReadNamed(const std::string& name, Bytes& out) {
 // flushed before it has the name, and the folder flushed after.
 bool CopyBytesTo(const Bytes& bytes, const std::string& keep) {
   const std::string folder = posix::ParentDir(keep);
-  NewFile f = MakeNewFile(folder);
+  NewFile f = MakeNewFile(folder, keep);
   if (f.fd < 0) return false;
   Descriptor tmp(f.fd);
   bool ok = ::fchmod(tmp.get(), 0600) == 0 && posix::WriteAll(tmp.get(), bytes.data(), bytes.size()) &&
@@ -297,7 +300,7 @@ void Accepted(SaveWriteResult& result, const SaveWriteGuard& guard, const Bytes&
 bool ReplaceByMovingAside(int newFd, const std::string& newName, const std::string& target, const unsigned char* data,
                           std::size_t size, const SaveWriteGuard& guard, SaveWriteResult& result) {
   const std::string folder = posix::ParentDir(target);
-  const std::string aside = posix::NewTempPath(folder);
+  const std::string aside = posix::NewTempPath(folder, target);
   if (::rename(target.c_str(), aside.c_str()) != 0) {
     ::unlink(newName.c_str());
     return false;
@@ -334,7 +337,7 @@ bool ReplaceByMovingAside(int newFd, const std::string& newName, const std::stri
 bool ReplaceByExchange(int save, const struct stat& st, const std::string& target, const unsigned char* data,
                        std::size_t size, const SaveWriteGuard& guard, SaveWriteResult& result) {
   const std::string folder = posix::ParentDir(target);
-  NewFile f = MakeNewFile(folder);
+  NewFile f = MakeNewFile(folder, target);
   if (f.fd < 0) return false;
   // Held open, and so locked, until its name is gone: another write's clean-up leaves it.
   Descriptor tmp(f.fd);
@@ -569,7 +572,7 @@ SaveWriteResult WriteSaveFile(const std::string& path, const unsigned char* data
     if (created) ::unlink(target.c_str());
     return result;
   }
-  posix::RemoveStaleTemps(posix::ParentDir(target));
+  posix::RemoveStaleTemps(posix::ParentDir(target), target);
 
   if (created) {
     // A file just made by this call holds nothing yet: nothing to check, keep or cover.

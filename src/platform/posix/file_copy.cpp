@@ -51,9 +51,9 @@ bool CopyFileReplacing(const std::string& source, const std::string& target) {
   // The copy is made beside the target, so that the final rename stays within one file system,
   // and held locked until it has taken the target's place.
   const std::string folder = posix::ParentDir(target);
-  posix::RemoveStaleTemps(folder);
+  posix::RemoveStaleTemps(folder, target);
   std::string temp;
-  const int out = posix::CreateLockedTemp(folder, temp);
+  const int out = posix::CreateLockedTemp(folder, temp, target);
   if (out < 0) {
     const int saved = errno;
     ::close(in);

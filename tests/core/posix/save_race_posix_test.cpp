@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/file_access.h"
+#include "platform/posix/durable_write.h"
 #include "platform/posix/file_io_hooks.h"
 #include "support/image.h"
 #include "support/posix_files.h"
@@ -241,14 +242,17 @@ TEST_F(SaveRace, CopiesAreKeptWhereNoLinkCanBeMade) {
 }
 
 // Temporary files are named so that nobody would choose the name; files of other shapes are the
-// user's. Stale ones go with the next write, beside the save and in the history; one another
-// write holds stays.
+// user's. Stale ones go with the next write of their save, beside it and in the history; one
+// another write holds stays, and so does one of another save in the folder: under such a name a
+// write of that save may be looking at what the game saved, which nobody holds.
 TEST_F(SaveRace, OnlyStaleTemporaryFilesOfOursAreRemoved) {
   Place p;
   const std::vector<std::string> users = {p.dir.File(".mirut_e-abc123"), p.dir.File(".mirut_e-tmp-0123456789abcdef"),
                                           p.dir.File(".mirut_e-tmp-0123456789abcdeg~")};
   for (const auto& u : users) WriteAll(u, "the user's");
-  const std::string staleHere = p.dir.File(".mirut_e-tmp-0123456789abcdef~");
+  const std::string staleHere = p.dir.File(".mirut_e-tmp-" + mirut::platform::posix::TempKey(p.save) + "89abcdef~");
+  const std::string anotherSaves = p.dir.File(".mirut_e-tmp-" + mirut::platform::posix::TempKey("MIRUT02.DAT") + "89abcdef~");
+  WriteAll(anotherSaves, "what the game saved as MIRUT02.DAT");
   const std::string staleThere = p.history + "/.mirut_e-tmp-fedcba9876543210~";
   const std::string busy = p.history + "/.mirut_e-tmp-00000000deadbeef~";
   for (const auto& t : {staleHere, staleThere, busy}) WriteAll(t, std::string(50000, 'T'));
@@ -258,6 +262,7 @@ TEST_F(SaveRace, OnlyStaleTemporaryFilesOfOursAreRemoved) {
   EXPECT_EQ(r.status, FileStatus::kOk);
   for (const auto& u : users) EXPECT_EQ(ReadAll(u), "the user's") << u;
   EXPECT_FALSE(fs::exists(staleHere));
+  EXPECT_EQ(ReadAll(anotherSaves), "what the game saved as MIRUT02.DAT");
   EXPECT_FALSE(fs::exists(staleThere)) << "stale in the history";
   EXPECT_TRUE(fs::exists(busy)) << "held by another write";
 }

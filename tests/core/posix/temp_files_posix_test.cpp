@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/file_access.h"
+#include "platform/posix/durable_write.h"
 #include "support/posix_process.h"
 #include "support/temp_dir.h"
 #include "support/write_scene.h"
@@ -15,11 +16,19 @@
 using namespace mirut::test;
 using mirut::platform::FileStatus;
 using mirut::platform::WriteWholeFile;
+using mirut::platform::posix::TempKey;
+
+namespace {
+// A temporary name as a write of owner would give it.
+std::string TempOf(const std::string& folder, const std::string& owner, const std::string& random) {
+  return folder + "/.mirut_e-tmp-" + TempKey(owner) + random + "~";
+}
+}  // namespace
 
 TEST(WriteFaults, ATemporaryFileInUseIsNotRemoved) {
   TempDir dir;
   const std::string save = dir.File("MIRUT01.DAT");
-  const std::string busy = dir.File(".mirut_e-tmp-00000000000b0501~");
+  const std::string busy = TempOf(dir.path(), save, "000b0501");
   WriteAll(save, "old");
   WriteAll(busy, "in use");
   {
@@ -39,8 +48,8 @@ std::vector<FaultCase> Rows() {
   std::vector<FaultCase> cases;
   {
     FaultCase c = Case("temporary files left by a killed write", [](Scene& s) -> Maybe {
-                  WriteAll(s.folder + "/.mirut_e-tmp-a1b2c3a1b2c3a1b2~", std::string(50000, 'T'));
-                  WriteAll(s.folder + "/.mirut_e-tmp-0987654321fedcba~", "");
+                  WriteAll(TempOf(s.folder, "MIRUT01.DAT", "a1b2c3a1"), std::string(50000, 'T'));
+                  WriteAll(TempOf(s.folder, "MIRUT01.BAK", "87654321"), "");
                   fs::create_directories(s.HistoryRoot());
                   return std::nullopt;
                 });
