@@ -411,6 +411,20 @@ SaveWriteResult WriteSaveFile(const std::string& path, const unsigned char* data
                               const SaveWriteGuard& guard) {
   SaveWriteResult result;
   const bool existed = IsRegularFile(path);
+  // Until the write checks what it replaced itself, what stands there is looked at just before.
+  if (existed && guard.mayReplace) {
+    std::vector<unsigned char> now;
+    if (ReadWholeFile(path, now) == FileStatus::kOk && !guard.mayReplace(now.data(), now.size())) {
+      const std::string copy = guard.copyName ? guard.copyName() : "";
+      if (!copy.empty() && WriteWholeFile(copy, now.data(), now.size()) == FileStatus::kOk) {
+        result.kept.push_back({copy, false});
+      } else {
+        result.keepFailed = true;
+      }
+      result.status = FileStatus::kChangedOnDisk;
+      return result;
+    }
+  }
   const std::string keep = existed && guard.keepReplaced && guard.copyName ? guard.copyName() : "";
   result.status = WriteWholeFile(path, data, size, guard.copiesOfOld, keep);
   if (!keep.empty()) {
