@@ -379,7 +379,7 @@ int Restore(const CommandLine& line) {
   SaveSession session(image, backup);
   if (const auto busy = LockSave(session, file)) return *busy;
   if (const auto failed = ReadSave(session, image, source, line.allowShort)) return *failed;
-  image.FileName = file;
+  session.WriteOver(file);
   const std::string what = Named(source) + (when.empty() ? "" : "（" + when + "）");
   return WriteSave(session, file, line.withoutBak, what + "を" + Named(file) + "に戻しました。\n");
 }

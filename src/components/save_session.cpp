@@ -84,6 +84,19 @@ SaveSession::Loaded SaveSession::Load(const std::string& path, const SaveSizes& 
   return loaded;
 }
 
+void SaveSession::WriteOver(const std::string& path) {
+  image_.FileName = path;
+  TFileStamp stamp;
+  stamp.fileName = path;
+  if (const std::optional<platform::FileState> state = platform::RegularFileState(path)) {
+    stamp.present = true;
+    stamp.size = state->size;
+    stamp.modified = state->modified;
+    stamp.hash = HashOfFile(path);
+  }
+  image_.Stamp = std::move(stamp);
+}
+
 DiskChange SaveSession::ChangeOnDisk() const {
   if (!image_.Stamp || image_.Stamp->fileName != image_.FileName) return DiskChange::kNone;
   const TFileStamp& then = *image_.Stamp;

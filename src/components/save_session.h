@@ -52,6 +52,10 @@ class SaveSession {
   // agreed to it (then this is called again with oddSizeAgreed). kFailed: the image's ErrMsg.
   Loaded Load(const std::string& path, const SaveSizes& sizes, bool oddSizeAgreed = false);
 
+  // The image is to be written to path, over whatever stands there now (restore: the image was
+  // read from a copy): that is what the write may replace, and a change to it since is one.
+  void WriteOver(const std::string& path);
+
   struct Checked {
     bool busy = false;  // another writer held the save's lock; nothing else was done
     DiskChange change = DiskChange::kNone;

@@ -198,32 +198,43 @@ struct StoppedAtItsFirstComplaint {
   }
 };
 
-// The game saves after the tool read the save and before it writes: the game's save stays, a
-// copy of it is kept, and the tool says so with an exit status of its own.
+// The game saves after the tool read the save (or, restoring, looked at it) and before it
+// writes: the game's save stays, a copy of it is kept, and the tool says so with an exit status
+// of its own.
 TEST_F(CliPosixTest, ASaveChangedBetweenTheReadAndTheWriteIsNotWrittenOver) {
-  const std::string bytes = PatternBytes(9642);
-  WriteAll(save, bytes);
+  const std::string other = dir.File("OTHER.DAT");
+  WriteAll(other, PatternBytes(9700));
+  const std::vector<std::string> commands[] = {
+      {"set", save, "item.01=1", "--without-bak"},
+      {"restore", save, other, "--without-bak"},
+  };
   MakeFolder(BakOf(save));  // no .BAK: the tool complains before its write, and stops there
   WriteAll(BakOf(save) + "/inside", "");
-  StoppedAtItsFirstComplaint run({"set", save, "item.01=1", "--without-bak"});
-  ASSERT_GE(run.pid, 0);
-  // Its history copy is made after its read, right before the complaint.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (History().empty() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_EQ(History().size(), 1u);
-  const std::string games = OtherBytes(9642);
-  WriteAll(save, games);
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[0]);
+    const std::string bytes = PatternBytes(9642);
+    WriteAll(save, bytes);
+    for (const auto& c : History()) Remove(c.path);
+    StoppedAtItsFirstComplaint run(command);
+    ASSERT_GE(run.pid, 0);
+    // Its history copy is made after its read, right before the complaint.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (History().empty() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(History().size(), 1u);
+    const std::string games = OtherBytes(9642);
+    WriteAll(save, games);
 
-  std::string complaint;
-  EXPECT_EQ(run.Finish(complaint), 6);
-  EXPECT_NE(complaint.find("ファイル「" + save + "」は、読み込んだ後にほかのプログラムで書き換えられています"),
-            std::string::npos)
-      << complaint;
-  EXPECT_TRUE(ReadAll(save) == games);
-  bool kept = false;
-  for (const auto& c : History()) kept = kept || ReadAll(c.path) == games;
-  EXPECT_TRUE(kept) << "the game's save has no copy";
+    std::string complaint;
+    EXPECT_EQ(run.Finish(complaint), 6);
+    EXPECT_NE(complaint.find("ファイル「" + save + "」は、読み込んだ後にほかのプログラムで書き換えられています"),
+              std::string::npos)
+        << complaint;
+    EXPECT_TRUE(ReadAll(save) == games);
+    bool kept = false;
+    for (const auto& c : History()) kept = kept || ReadAll(c.path) == games;
+    EXPECT_TRUE(kept) << "the game's save has no copy";
+  }
 }
 
 }  // namespace
