@@ -30,7 +30,7 @@
 #include "components/backup_history.h"
 #include "components/qevbkup.h"
 #include "components/qevfileio.h"
-#include "components/save_writer.h"
+#include "components/save_session.h"
 #include "platform/posix/durable_write.h"
 #include "savefile/field_access.h"
 #include "text/fieldtext.h"
@@ -143,19 +143,24 @@ class EditorCycle {
     }
     // As the editors do it; without the .BAK the history's copy stands in for it.
     mirut::TQevBackUpFile backup;
-    mirut::SaveWriter writer(image_, backup, history_);
     if (variant_ == kWithBak) {
+      mirut::SaveSession session(image_, backup, history_.Root());
       // ファイル書き込み looks at the save on disk first: unchanged since it was read.
-      if (writer.ChangeOnDisk() != mirut::SaveWriter::DiskChange::kNone) return Fail("changed on disk");
-      if (!writer.Prepare(save_).backedUp) return Fail(backup.ErrMsg);
+      const mirut::SaveSession::Checked checked = session.CheckBeforeWrite(save_);
+      if (checked.change != mirut::DiskChange::kNone) return Fail("changed on disk");
+      if (!checked.backedUp) return Fail(backup.ErrMsg);
+      if (session.Write({}).kind != mirut::SaveSession::Outcome::kWritten) return Fail(image_.ErrMsg);
     } else {
-      const mirut::BackupHistory::Planned planned = history_.PlanCopy(save_);
+      mirut::BackupHistory::Planned planned = history_.PlanCopy(save_);
       if (planned.keepAt.empty() && planned.existing.empty()) return Fail(history_.ErrMsg);
-      image_.BackUpCopies.clear();
-      image_.KeepOldAt = planned.keepAt;
-      if (!planned.existing.empty()) image_.BackUpCopies.push_back(planned.existing);
+      mirut::platform::SaveWriteGuard guard;
+      if (!planned.existing.empty()) guard.copiesOfOld.push_back(planned.existing);
+      guard.copyName = [&] { return history_.NewCopyName(planned); };
+      guard.keepReplaced = planned.existing.empty();
+      mirut::platform::SaveWriteResult result;
+      if (!image_.WriteFile(guard, result)) return Fail(image_.ErrMsg);
+      history_.Prune(planned);
     }
-    if (!writer.Write()) return Fail(image_.ErrMsg);
     return true;
   }
   const std::string& error() const { return error_; }
@@ -330,17 +335,19 @@ const DefaultExt4& Ext4() {
 // the write path changes.
 bool WriteAsTheEditorsDo(mirut::TQevFileDump& image, mirut::TQevBackUpFile& backup, mirut::BackupHistory& history,
                          std::string& why) {
-  mirut::SaveWriter writer(image, backup, history);
-  if (writer.ChangeOnDisk() != mirut::SaveWriter::DiskChange::kNone) {
+  mirut::SaveSession session(image, backup, history.Root());
+  const mirut::SaveSession::Checked checked = session.CheckBeforeWrite(image.FileName);
+  if (checked.busy || checked.change != mirut::DiskChange::kNone) {
     why = "changed on disk";
     return false;
   }
-  if (!writer.Prepare(image.FileName).backedUp) {
+  if (!checked.backedUp) {
     why = "no .BAK: " + backup.ErrMsg;
     return false;
   }
-  if (!writer.Write()) {
-    why = image.ErrMsg;
+  const mirut::SaveSession::Outcome outcome = session.Write({});
+  if (outcome.kind != mirut::SaveSession::Outcome::kWritten) {
+    why = outcome.message;
     return false;
   }
   return true;

@@ -13,7 +13,8 @@
 #include "components/pathsplit.h"
 #include "components/qevbkup.h"
 #include "components/qevfileio.h"
-#include "components/save_writer.h"
+#include "components/save_session.h"
+#include "components/save_texts.h"
 #include "platform/folders.h"
 #include "savefile/layout.h"
 #include "text/fieldtext.h"
@@ -23,6 +24,8 @@
 namespace mirut::cli {
 
 namespace {
+
+constexpr SaveSession::SaveSizes kSaveSizes{static_cast<std::uint64_t>(layout::kMinimumFileSize), layout::kMaximumFileSize};
 
 constexpr std::string_view kUtf8Option = "--utf8";
 
@@ -92,59 +95,77 @@ std::optional<std::string> MisplacedOption(const CommandLine& line) {
   return std::nullopt;
 }
 
-// Loads the save into image; the exit status when it cannot be used.
-std::optional<int> ReadSave(TQevFileDump& image, const std::string& file, bool allowShort) {
-  // Looked at before a byte is read: no save is this large, and holding it whole costs as much
-  // memory as the file is long.
-  if (const auto size = platform::RegularFileSize(file); size && *size > layout::kMaximumFileSize) {
-    Complain("ファイル" + Named(file) + "は " + std::to_string(*size) + " バイトで、セーブデータの " +
-             std::to_string(layout::kMaximumFileSize) + " バイト（" + std::to_string(layout::kMaximumFileSize >> 20) +
-             " MiB）を超えています。\n使っていません。");
-    return kCannotRead;
+// How long a run waits for another writer of the same save (another run, an editor's write).
+constexpr int kLockWait = 30000;
+
+// Takes the save's lock for the rest of the run; the exit status when another writer held it.
+std::optional<int> LockSave(SaveSession& session, const std::string& file) {
+  if (session.Lock(file, kLockWait)) return std::nullopt;
+  Complain(texts::SaveBusy(file));
+  return kNotWritten;
+}
+
+// Loads the save into the session's image; the exit status when it cannot be used.
+std::optional<int> ReadSave(SaveSession& session, TQevFileDump& image, const std::string& file, bool allowShort) {
+  SaveSession::Loaded loaded = session.Load(file, kSaveSizes);
+  if (loaded.kind == SaveSession::Loaded::kOddSize) {
+    // No save is this large, and holding it whole costs as much memory as the file is long.
+    if (loaded.tooLarge) {
+      Complain("ファイル" + Named(file) + "は " + std::to_string(loaded.size) + " バイトで、セーブデータの " +
+               std::to_string(layout::kMaximumFileSize) + " バイト（" +
+               std::to_string(layout::kMaximumFileSize >> 20) + " MiB）を超えています。\n使っていません。");
+      return kCannotRead;
+    }
+    if (!allowShort) {
+      Complain("ファイル" + Named(file) + "は " + std::to_string(loaded.size) +
+               " バイトで、セーブデータの項目がすべて入る 9,642 バイトに足りません。\n"
+               "使っていません。短いファイルのまま使うには --allow-short を付けてください。");
+      return kCannotRead;
+    }
+    loaded = session.Load(file, kSaveSizes, true);
   }
-  image.FileName = file;
-  if (!image.ReadFile()) {
+  if (loaded.kind != SaveSession::Loaded::kLoaded) {
     Complain(image.ErrMsg);
-    return kCannotRead;
-  }
-  const std::size_t size = image.GetSize();
-  if (size < static_cast<std::size_t>(layout::kMinimumFileSize) && !allowShort) {
-    Complain("ファイル" + Named(file) + "は " + std::to_string(size) +
-             " バイトで、セーブデータの項目がすべて入る 9,642 バイトに足りません。\n"
-             "使っていません。短いファイルのまま使うには --allow-short を付けてください。");
     return kCannotRead;
   }
   return std::nullopt;
 }
 
 // The write as the editors make it: the .BAK and the history's copy first, then the file.
-// Where the editors would ask (the file exists and got no .BAK), only --without-bak writes.
-int WriteSave(TQevFileDump& image, const std::string& file, bool withoutBak, const std::string& done) {
-  TQevBackUpFile backup;
-  BackupHistory history;
-  SaveWriter writer(image, backup, history);
-  const SaveWriter::Prepared prepared = writer.Prepare(Trim(file));
-  if (SaveWriter::NeedsConsent(prepared)) {
-    const std::string backUpName = Trim(backup.BackUpFileName);
-    std::string text = backUpName.empty() ? "バックアップファイルを作成できませんでした。\n"
-                                          : "バックアップファイル" + Named(backUpName) + "を作成できませんでした。\n";
-    if (!prepared.historyCopy.empty()) {
-      text += "書き込む前のデータは、バックアップ履歴に保存してあります。\n" + prepared.historyCopy + "\n";
-    } else {
-      text += "バックアップ履歴にも保存できませんでした（" + history.ErrMsg + "）。\n";
-    }
+// Where the editors would ask (the file exists and got no .BAK), only --without-bak writes; where
+// they would ask about a change on disk, nothing is written.
+int WriteSave(SaveSession& session, const std::string& file, bool withoutBak, const std::string& done) {
+  const SaveSession::Checked checked = session.CheckBeforeWrite(Trim(file));
+  if (checked.busy) {
+    Complain(texts::SaveBusy(file));
+    return kNotWritten;
+  }
+  if (checked.change != DiskChange::kNone) {
+    Complain(texts::DiskChangeFacts(checked.change, file) + "書き込んでいません。");
+    return kChangedOnDisk;
+  }
+  if (checked.NeedsConsent()) {
+    const std::string text = texts::WithoutBackUpFacts(checked.backUpName, checked.historyCopy, checked.historyError);
     if (!withoutBak) {
       Complain(text + "書き込んでいません。.BAK なしで書き込むには --without-bak を付けてください。");
       return kNotWritten;
     }
     Complain(text + "--without-bak が指定されているので、.BAK なしで書き込みます。");
   }
-  if (!writer.Write()) {
-    Complain(image.ErrMsg);
-    return kNotWritten;
+  const SaveSession::Outcome outcome = session.Write({false, withoutBak});
+  if (!outcome.historyProblem.empty()) Complain("警告: " + texts::HistoryProblem(outcome.historyProblem));
+  switch (outcome.kind) {
+    case SaveSession::Outcome::kWritten:
+      Say(done + "データを書き換えました。");
+      return kDone;
+    case SaveSession::Outcome::kChangedOnDisk:
+      Complain(texts::DiskChangeFacts(DiskChange::kChanged, file) + "書き込んでいません。" +
+               "そのファイルは、バックアップ履歴にもコピーしてあります。");
+      return kChangedOnDisk;
+    default:
+      Complain(outcome.message);
+      return kNotWritten;
   }
-  Say(done + "データを書き換えました。");
-  return kDone;
 }
 
 // The character that starts at utf8[i] (the program's own texts, valid UTF-8); i moves past it.
@@ -208,7 +229,9 @@ bool IsNumber(const std::string& text) {
 int Dump(const CommandLine& line) {
   if (line.operands.size() != 1) return UsageError("dump にはファイルを 1 つ指定してください。");
   TQevFileDump image;
-  if (const auto failed = ReadSave(image, line.operands[0], line.allowShort)) return *failed;
+  TQevBackUpFile backup;
+  SaveSession session(image, backup);
+  if (const auto failed = ReadSave(session, image, line.operands[0], line.allowShort)) return *failed;
 
   const std::vector<NamedField>& fields = AllFields();
   std::string out;
@@ -274,9 +297,13 @@ int Set(const CommandLine& line) {
   }
 
   TQevFileDump image;
-  if (const auto failed = ReadSave(image, file, line.allowShort)) return *failed;
+  TQevBackUpFile backup;
+  SaveSession session(image, backup);
+  // Held from the read to the end of the write: a second run reads what this one wrote.
+  if (const auto busy = LockSave(session, file)) return *busy;
+  if (const auto failed = ReadSave(session, image, file, line.allowShort)) return *failed;
   for (const auto& [f, value] : values) StoreValue(image, *f, value);
-  return WriteSave(image, file, line.withoutBak, "");
+  return WriteSave(session, file, line.withoutBak, "");
 }
 
 std::string Right(const std::string& text, std::size_t width) {
@@ -348,10 +375,13 @@ int Restore(const CommandLine& line) {
   }
 
   TQevFileDump image;
-  if (const auto failed = ReadSave(image, source, line.allowShort)) return *failed;
-  image.FileName = file;
+  TQevBackUpFile backup;
+  SaveSession session(image, backup);
+  if (const auto busy = LockSave(session, file)) return *busy;
+  if (const auto failed = ReadSave(session, image, source, line.allowShort)) return *failed;
+  session.WriteOver(file);
   const std::string what = Named(source) + (when.empty() ? "" : "（" + when + "）");
-  return WriteSave(image, file, line.withoutBak, what + "を" + Named(file) + "に戻しました。\n");
+  return WriteSave(session, file, line.withoutBak, what + "を" + Named(file) + "に戻しました。\n");
 }
 
 }  // namespace

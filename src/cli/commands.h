@@ -13,6 +13,7 @@ enum ExitCode : int {
   kCannotRead = 3,     // the save or the copy could not be read, or is too short, or is no copy
   kNotWritten = 4,     // the write failed or was refused; the save is as it was
   kOutputFailed = 5,   // what was asked for could not be written out
+  kChangedOnDisk = 6,  // the save changed on disk after it was read: not written, a copy of it kept
 };
 
 // Runs the command line: the arguments after the program's name, in UTF-8.

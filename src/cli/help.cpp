@@ -59,8 +59,18 @@ constexpr std::string_view kHelp = R"(mirut_cli — ミルタリアのセーブ�
   1  値またはキーが正しくない（何も書き込んでいません）
   2  コマンドラインの誤り
   3  ファイルまたはコピーを読み込めない、短すぎる、16 MiB より大きい、指定のコピーがない
-  4  書き込めなかった、または書き込みを中止した（ファイルは元のまま）
+  4  書き込めなかった、または書き込みを中止した（ファイルは元のまま。元のデータが別のファイルに
+     残ったときは、そのファイルを表示します）。ほかの mirut_cli かエディタが同じファイルに
+     書き込んでいて、30 秒待っても終わらなかったときも 4 です
   5  結果を出力できなかった
+  6  読み込んだ後に、ファイルがほかのプログラム（ゲームなど）に書き換えられた（書き込んでいません。
+     そのファイルはバックアップ履歴にもコピーしてあります。もう一度実行すると、今のファイルに
+     書き込みます）
+
+同じファイルに同時に書き込むのは 1 つだけです。ほかの mirut_cli やエディタが書き込んでいる間は、
+終わるまで（30 秒まで）待ってから、ファイルを読み直して書き込みます。
+バックアップ履歴にコピーを残せなかったときは、書き込みは続け、標準エラーに「警告:」で始まる
+行を出します（終了コードは変わりません）。
 
 バックアップ履歴: $XDG_DATA_HOME/mirut_e/backups（既定は ~/.local/share/mirut_e/backups）、
 Windows では %LOCALAPPDATA%\mirut_e\backups。
@@ -122,8 +132,17 @@ Exit status:
   2  the command line is wrong
   3  the file or the copy could not be read, is too short or over 16 MiB (no save is that
      large; such a file is not read), or there is no such copy
-  4  the write failed or was refused (the file is as it was)
+  4  the write failed or was refused (the file is as it was; where its old bytes were left in
+     another file, that file is named), or another mirut_cli or editor was writing the same
+     file and did not finish within 30 seconds
   5  the result could not be written out
+  6  the file was changed by another program (the game, say) after it was read: nothing was
+     written, and that file was copied to the backup history too; a second run writes over it
+
+One writer at a time per file: while another mirut_cli or an editor writes it, a run waits (up to
+30 seconds), then reads the file again and writes. When the backup history cannot take a copy,
+the write goes on and a line beginning with "警告:" goes to standard error (the exit status is
+unchanged).
 
 Backup history: $XDG_DATA_HOME/mirut_e/backups (by default ~/.local/share/mirut_e/backups),
 on Windows %LOCALAPPDATA%\mirut_e\backups.

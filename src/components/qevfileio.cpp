@@ -71,13 +71,19 @@ bool TQevFileDump::ReadFile() {
 }
 
 bool TQevFileDump::WriteFile() {
-  platform::FileStatus status = platform::FileStatus::kNoMemory;
+  platform::SaveWriteResult result;
+  return WriteFile(platform::SaveWriteGuard{}, result);
+}
+
+bool TQevFileDump::WriteFile(const platform::SaveWriteGuard& guard, platform::SaveWriteResult& result) {
+  result = {};
+  result.status = platform::FileStatus::kNoMemory;
   try {
-    status = platform::WriteWholeFile(FileName, image_.data(), image_.size(), BackUpCopies, KeepOldAt);
+    result = platform::WriteSaveFile(FileName, image_.data(), image_.size(), guard);
   } catch (const std::bad_alloc&) {
   }
-  if (status != platform::FileStatus::kOk) {
-    ErrMsg = MessageFor(status, FileName);
+  if (result.status != platform::FileStatus::kOk) {
+    ErrMsg = MessageFor(result.status, FileName);
     return false;
   }
   // The next write compares with what this one left, not with what was read before it.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_access.h"
+
 namespace mirut {
 
 // What stood at a file name when it was read or written, so that a later write can tell whether
@@ -38,13 +40,6 @@ class TQevFileDump {
   std::string FileName;     // the file ReadFile loads and WriteFile writes
   std::int32_t Offset = 0;  // added to the position of every accessor
   std::string ErrMsg;       // text of the latest failure
-  // Copies of the file as it is on disk before the write (the .BAK, the history copy), which
-  // the editors set before WriteFile. Where the file can only be written in place, one of them
-  // must hold exactly its bytes, or the write is refused and the file stays as it was.
-  std::vector<std::string> BackUpCopies;
-  // Where WriteFile also keeps the bytes it replaces (the history's next copy), "" for nowhere;
-  // best effort, and where the file is written in place, a copy that covers the write.
-  std::string KeepOldAt;
   // What the image holds of the file at FileName, for the next write to compare with: after a
   // successful ReadFile or WriteFile, the file as it was read or written. A failed ReadFile of
   // the name the image was last read from or written to leaves that; one of another name gives
@@ -54,8 +49,11 @@ class TQevFileDump {
   // Replaces the image with the whole file. On failure the image stays exactly as it was.
   bool ReadFile();
   // Creates or replaces the file with the whole image, flushed to the disk; a failure leaves the
-  // file as it was, or, written in place, one of BackUpCopies holding what it was.
+  // file as it was.
   bool WriteFile();
+  // The same, within what guard lets the write replace and with the copies it names; result
+  // tells what became of the file and of them (platform::WriteSaveFile).
+  bool WriteFile(const platform::SaveWriteGuard& guard, platform::SaveWriteResult& result);
 
   std::uint8_t GetDataAsUChar(int position);
   std::uint16_t GetDataAsUShort(int position);

@@ -14,7 +14,8 @@
 #include "about/Aboutman.h"
 #include "components/backup_history.h"
 #include "components/pathsplit.h"
-#include "components/save_writer.h"
+#include "components/save_session.h"
+#include "components/save_texts.h"
 #include "editors/save_messages.h"
 #include "forms/application.h"
 #include "forms/fonts.h"
@@ -28,6 +29,8 @@ namespace mirut::editors {
 
 
 namespace {
+
+constexpr SaveSession::SaveSizes kSaveSizes{static_cast<std::uint64_t>(layout::kMinimumFileSize), layout::kMaximumFileSize};
 constexpr int kStatusBarHeight = 19;
 constexpr int kStatusPanelWidth = 500;
 
@@ -105,42 +108,69 @@ bool TSaveEditor::LoadChosenFile() {
 
 bool TSaveEditor::LoadFile(const QString& name) {
   const std::string file = name.toStdString();
-  // Looked at before a byte is read, so that a huge file is asked about, not read.
-  const std::optional<std::uint64_t> size = platform::RegularFileSize(file);
-  if (size && !layout::FitsASave(*size) && !ConfirmOddSize(name, *size)) return false;
+  SaveSession session(QevFileDump1, QevBackUpFile1);
+  SaveSession::Loaded loaded = session.Load(file, kSaveSizes);
+  if (loaded.kind == SaveSession::Loaded::kOddSize) {
+    if (!ConfirmOddSize(name, loaded.size)) return false;
+    loaded = session.Load(file, kSaveSizes, true);
+  }
   OpenDialog1.FileName = name;
   panel_->setText(name);
-  QevFileDump1.FileName = file;
-  if (QevFileDump1.ReadFile()) return true;
+  if (loaded.kind == SaveSession::Loaded::kLoaded) return true;
   forms::ShowMessage(QString::fromStdString(QevFileDump1.ErrMsg));
   return false;
 }
 
-bool TSaveEditor::GoOnOverChange(SaveWriter::DiskChange change) {
-  using Change = SaveWriter::DiskChange;
-  if (change == Change::kNone) return true;
+bool TSaveEditor::GoOnOverChange(DiskChange change) {
+  if (change == DiskChange::kNone) return true;
   const QString name = OpenDialog1.FileName;
   const int answer = AskAboutDiskChange(change, name, NowOnDisk(QevFileDump1.FileName));
-  if (change == Change::kGone) return answer == forms::IDYES;
+  if (change == DiskChange::kGone) return answer == forms::IDYES;
   if (answer == forms::IDYES && LoadFile(name)) Button2Click();
   return answer == forms::IDNO;
 }
 
 void TSaveEditor::WriteBack(const std::function<void()>& storeFields) {
-  // The safety net behind the .BAK; whatever becomes of it, the write goes on.
-  BackupHistory history;
-  SaveWriter writer(QevFileDump1, QevBackUpFile1, history);
-  if (!GoOnOverChange(writer.ChangeOnDisk())) return;
-  const SaveWriter::Prepared prepared = writer.Prepare(Trim(OpenDialog1.FileName.toStdString()));
-  if (SaveWriter::NeedsConsent(prepared) &&
-      !ConfirmWriteWithoutBackUp(Trim(QevBackUpFile1.BackUpFileName), prepared.historyCopy, history.ErrMsg)) {
-    return;
-  }
-  storeFields();
-  if (writer.Write()) {
-    forms::ShowMessage(QStringLiteral("データを書き換えました。"));
-  } else {
-    forms::ShowMessage(QString::fromStdString(QevFileDump1.ErrMsg));
+  SaveSession session(QevFileDump1, QevBackUpFile1);
+  const std::string org = Trim(OpenDialog1.FileName.toStdString());
+  bool overChange = false;
+  bool stored = false;
+  // Once more after each change found on disk, whether before the questions or by the write.
+  for (;;) {
+    const SaveSession::Checked checked = session.CheckBeforeWrite(org, overChange);
+    if (checked.busy) {
+      forms::ShowMessage(QString::fromStdString(texts::SaveBusy(QevFileDump1.FileName)));
+      return;
+    }
+    if (checked.change != DiskChange::kNone && !overChange) {
+      if (!GoOnOverChange(checked.change)) return;
+      overChange = true;
+      continue;
+    }
+    if (checked.NeedsConsent() &&
+        !ConfirmWriteWithoutBackUp(checked.backUpName, checked.historyCopy, checked.historyError)) {
+      return;
+    }
+    if (!stored) {
+      storeFields();
+      stored = true;
+    }
+    const SaveSession::Outcome outcome = session.Write({overChange, true});
+    switch (outcome.kind) {
+      case SaveSession::Outcome::kChangedOnDisk:
+        overChange = false;
+        continue;
+      case SaveSession::Outcome::kWritten: {
+        QString text = QStringLiteral("データを書き換えました。");
+        if (!outcome.historyProblem.empty())
+          text += u'\n' + QString::fromStdString(texts::HistoryProblem(outcome.historyProblem));
+        forms::ShowMessage(text);
+        return;
+      }
+      default:
+        forms::ShowMessage(QString::fromStdString(outcome.message));
+        return;
+    }
   }
 }
 

@@ -12,7 +12,7 @@
 
 #include "components/qevbkup.h"
 #include "components/qevfileio.h"
-#include "components/save_writer.h"
+#include "components/save_session.h"
 #include "editors/field_rows.h"
 #include "forms/application.h"
 #include "forms/form.h"
@@ -88,8 +88,9 @@ class TSaveEditor : public forms::TForm {
   // question first: read it again, write over it, or nothing. Then the .BAK of the chosen file
   // and its copy in the backup history, a question when the file exists and got no .BAK (No
   // writes nothing), then storeFields (SetData), then the write, its result in the plain message
-  // dialog. A field that does not convert stops it before the write; the error goes on to the
-  // standard report.
+  // dialog. A write that finds the file changed meanwhile (the game saved during a question)
+  // writes nothing and asks the change question. A field that does not convert stops it before
+  // the write; the error goes on to the standard report.
   void WriteBack(const std::function<void()>& storeFields);
   // "Ｈｅｌｐ": topic 1 of the help file.
   void ShowHelpTopic();
@@ -111,7 +112,7 @@ class TSaveEditor : public forms::TForm {
   void LoadDropped(const QStringList& files);
   // Asks about a change on disk before "ファイル書き込み" (none: no question), and reads the file
   // again when told to; true when the write is to go on.
-  bool GoOnOverChange(SaveWriter::DiskChange change);
+  bool GoOnOverChange(DiskChange change);
 
   QLabel* panel_;
   QPushButton* loadButton_ = nullptr;  // "ファイル読み込み"

@@ -21,17 +21,8 @@ QString Bytes(std::uint64_t n) { return QLocale(QLocale::Japanese, QLocale::Japa
 
 bool ConfirmWriteWithoutBackUp(const std::string& backUpName, const std::string& historyCopy,
                                const std::string& historyError) {
-  QString text = backUpName.empty()
-                     ? QStringLiteral("バックアップファイルを作成できませんでした。\n")
-                     : QStringLiteral("バックアップファイル「%1」を作成できませんでした。\n").arg(QString::fromStdString(backUpName));
-  if (!historyCopy.empty()) {
-    text += QStringLiteral("書き込む前のデータは、バックアップ履歴に保存してあります。\n%1\n")
-                .arg(QString::fromStdString(historyCopy));
-  } else {
-    text += QStringLiteral("バックアップ履歴にも保存できませんでした（%1）。\n"
-                           "書き込むと、書き込む前のデータには戻せません。\n")
-                .arg(QString::fromStdString(historyError));
-  }
+  QString text = QString::fromStdString(texts::WithoutBackUpFacts(backUpName, historyCopy, historyError));
+  if (historyCopy.empty()) text += QStringLiteral("書き込むと、書き込む前のデータには戻せません。\n");
   text += QStringLiteral("\nこのまま書き込みますか？");
   return forms::Application->MessageBox(text, QStringLiteral("書き込み確認"),
                                         forms::MB_YESNO | forms::MB_ICONWARNING | forms::MB_DEFBUTTON2) ==
@@ -63,23 +54,16 @@ QString NowOnDisk(const std::string& file) {
       .arg(Bytes(state->size), when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
 }
 
-int AskAboutDiskChange(SaveWriter::DiskChange change, const QString& name, const QString& nowOnDisk) {
-  using Change = SaveWriter::DiskChange;
+int AskAboutDiskChange(DiskChange change, const QString& name, const QString& nowOnDisk) {
   const QString caption = QStringLiteral("書き込み確認");
-  if (change == Change::kGone) {
-    const QString text = QStringLiteral("ファイル「%1」は、読み込んだ後に削除されたか、名前が変えられています。\n"
-                                        "書き込むと、このウィンドウの内容でファイルを作り直します。\n"
-                                        "\n書き込みますか？")
-                             .arg(name);
+  const QString facts = QString::fromStdString(texts::DiskChangeFacts(change, name.toStdString()));
+  if (change == DiskChange::kGone) {
+    const QString text = facts + QStringLiteral("書き込むと、このウィンドウの内容でファイルを作り直します。\n"
+                                                "\n書き込みますか？");
     return forms::Application->MessageBox(text, caption,
                                           forms::MB_YESNO | forms::MB_ICONWARNING | forms::MB_DEFBUTTON2);
   }
-  QString text = change == Change::kChanged
-                     ? QStringLiteral("ファイル「%1」は、読み込んだ後にほかのプログラムで書き換えられています"
-                                      "（ゲームがセーブしたのかもしれません）。\n")
-                     : QStringLiteral("ファイル「%1」は、名前を選んだときにはありませんでしたが、"
-                                      "その後にほかのプログラムが作っています。\n");
-  text = text.arg(name) + nowOnDisk;
+  QString text = facts + nowOnDisk;
   text += QStringLiteral("このまま書き込むと、そのファイルの内容は失われます"
                          "（書き込む前のファイルは、いつものように .BAK とバックアップ履歴に残ります）。\n"
                          "\n再読み込み: 今のファイルを読み込み直します。このウィンドウで変えた値は捨てられます。\n"

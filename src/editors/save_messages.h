@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "components/save_writer.h"
+#include "components/save_texts.h"
 
 namespace mirut::editors {
 
@@ -27,7 +27,7 @@ QString NowOnDisk(const std::string& file);
 // Asked before "ファイル書き込み" when the file on disk is not what was read (or last written):
 // for a file gone, Yes (write it anew) or No (the default); otherwise IDYES (read it again),
 // IDNO (write over it) or IDCANCEL (nothing, the default). nowOnDisk: NowOnDisk's line.
-int AskAboutDiskChange(SaveWriter::DiskChange change, const QString& name, const QString& nowOnDisk);
+int AskAboutDiskChange(DiskChange change, const QString& name, const QString& nowOnDisk);
 
 // Said when a drop brings more than one file, or a folder: nothing is loaded.
 void TellDroppedSeveral(qsizetype count);

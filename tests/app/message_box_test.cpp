@@ -226,11 +226,11 @@ TEST(MessageBox, EveryMessageThatNamesAPathShowsItWhole) {
       {"a save changed on disk",
        [&] {
          return Shown([&] {
-           editors::AskAboutDiskChange(SaveWriter::DiskChange::kChanged, kSave, editors::NowOnDisk(present));
+           editors::AskAboutDiskChange(DiskChange::kChanged, kSave, editors::NowOnDisk(present));
          });
        }},
       {"a save gone from disk",
-       [] { return Shown([] { editors::AskAboutDiskChange(SaveWriter::DiskChange::kGone, kSave, QString()); }); }},
+       [] { return Shown([] { editors::AskAboutDiskChange(DiskChange::kGone, kSave, QString()); }); }},
       {"a folder dropped", [] { return Shown([] { editors::TellDroppedFolder(kGame + QStringLiteral("セーブ")); }); }},
       {"no help file",
        [] {

@@ -146,4 +146,22 @@ TYPED_TEST(WriteBack, EachWriteBacksUpTheFileItWrites) {
   EXPECT_EQ(test::ReadAll(BackupHistory().List(second)[0].path), secondOriginal);
 }
 
+// The .BAK was made, the history cannot take a copy: written, and the second line says so.
+TYPED_TEST(WriteBack, AHistoryThatCannotTakeACopyIsSaidUnderTheWrittenMessage) {
+  test::EditorWindow<TypeParam> w;
+  const std::string blocked = w.dir.File("data");
+  test::WriteAll(blocked, "a file");
+  for (const char* var : {"XDG_DATA_HOME", "LOCALAPPDATA"}) qputenv(var, QByteArray::fromStdString(blocked));
+  w.Load(w.save);
+  EditTheFirstField(w);
+  w.Write();
+  ASSERT_EQ(w.ui.messages.size(), 1u) << w.ui.Texts().join(u'|').toStdString();
+  const QString text = w.ui.messages[0].text;
+  EXPECT_TRUE(text.startsWith(test::kWritten + QStringLiteral("\n書き込む前のデータをバックアップ履歴に保存できませんでした（")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::fromStdString(blocked))) << text.toStdString();
+  EXPECT_EQ(test::ReadAll(w.save), test::ImageBytes(w.form.QevFileDump1));
+  EXPECT_EQ(test::ReadAll(w.Bak()), w.original);
+}
+
 }  // namespace

@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "components/backup_history.h"
 #include "forms/ui_seam.h"
 #include "platform/folders.h"
 #include "support/editor_window.h"
+#include "support/fake_ui.h"
 #include "support/file_time.h"
 
 using namespace mirut;
@@ -201,6 +203,79 @@ TYPED_TEST(WriteOverChange, ATypedNameIsComparedWithWhatWasThereWhenItWasChosen)
     } else {
       EXPECT_EQ(w.ui.messages[1].text, test::kWritten);
       EXPECT_EQ(test::ReadAll(typed), w.original);
+    }
+  }
+}
+
+namespace {
+
+// Does something the moment the next question is shown (the game saves while the person reads
+// it), then answers as the window's FakeUi does.
+class WhileAsking : public forms::UiSeam {
+ public:
+  WhileAsking(test::FakeUi& ui, std::function<void()> meanwhile) : ui_(ui), meanwhile_(std::move(meanwhile)) {
+    forms::SetUi(this);
+  }
+  ~WhileAsking() override { forms::SetUi(&ui_); }
+  int ShowMessageBox(QWidget* parent, const forms::MessageRequest& request) override {
+    if (meanwhile_) std::exchange(meanwhile_, nullptr)();
+    return ui_.ShowMessageBox(parent, request);
+  }
+  forms::OpenFileResult OpenFile(QWidget* parent, const forms::OpenFileRequest& request) override {
+    return ui_.OpenFile(parent, request);
+  }
+  void ShowHelp(QWidget* parent, const QString& file, int context) override { ui_.ShowHelp(parent, file, context); }
+
+ private:
+  test::FakeUi& ui_;
+  std::function<void()> meanwhile_;
+};
+
+bool SomeCopyHolds(const std::string& save, const std::string& bytes) {
+  for (const auto& c : BackupHistory().List(save))
+    if (test::ReadAll(c.path) == bytes) return true;
+  return false;
+}
+
+}  // namespace
+
+// No .BAK, so the write is asked about; the game saves while the question is open. The write
+// finds it and asks the change question instead of writing over it; the game's save is kept.
+TYPED_TEST(WriteOverChange, AGameSaveDuringTheQuestionIsAskedAboutAndKept) {
+  const struct {
+    const char* name;
+    std::vector<int> answers;  // the write's Yes, then the change question's, then any more
+    bool written;
+  } cases[] = {
+      {"nothing", {forms::IDYES, forms::IDCANCEL}, false},
+      {"write over it", {forms::IDYES, forms::IDNO, forms::IDYES}, true},
+      {"read it again", {forms::IDYES, forms::IDYES}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::EditorWindow<TypeParam> w;
+    ASSERT_TRUE(platform::MakeFolders(w.Bak() + platform::PathSeparator() + "inside"));
+    test::ToWholeSecond(w.save);
+    w.Load();
+    w.Edit(1)->setText(QStringLiteral("7"));
+    std::string games;
+    {
+      WhileAsking seam(w.ui, [&] { games = kChanges[0].change(w.save, w.original); });
+      w.ui.answers.assign(c.answers.begin(), c.answers.end());
+      w.Write();
+    }
+    ASSERT_GE(w.ui.messages.size(), 2u) << w.ui.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(w.ui.messages[0].text.contains(QStringLiteral("バックアップ履歴に保存してあります。")))
+        << w.ui.messages[0].text.toStdString();
+    ExpectTheChangeQuestion<TypeParam>(w.ui.messages[1], ChangedQuestionStart(w.save));
+    EXPECT_EQ(w.ui.Texts().contains(test::kWritten), c.written) << w.ui.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(SomeCopyHolds(w.save, games)) << "the game's save has no copy";
+    EXPECT_TRUE(SomeCopyHolds(w.save, w.original));
+    if (c.written) {
+      EXPECT_EQ(w.OnDisk(), test::ImageBytes(w.form.QevFileDump1));
+      EXPECT_NE(w.OnDisk(), games);
+    } else {
+      EXPECT_EQ(w.OnDisk(), games);
     }
   }
 }

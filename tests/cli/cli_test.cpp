@@ -7,6 +7,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -551,6 +552,45 @@ TEST_F(CliTest, TheUtf8OptionIsTakenWhereverAnOptionIs) {
   const CliResult operand = Cli({"dump", "--", "--utf8"});
   EXPECT_EQ(operand.code, 3);
   EXPECT_NE(operand.err.find("--utf8"), std::string::npos) << operand.err;
+}
+
+// Two runs on one save at once, each setting a key of its own: the second waits for the first
+// and reads what it wrote, so neither value is lost.
+TEST_F(CliTest, TwoRunsAtOnceOnOneSaveBothLand) {
+  WriteAll(save, PatternBytes(9642));
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string a = std::to_string(round % 99 + 1), b = std::to_string((round * 7) % 99 + 1);
+    CliResult first, second;
+    std::thread other([&] { second = Cli({"set", save, "item.02=" + b}); });
+    first = Cli({"set", save, "item.01=" + a});
+    other.join();
+    ASSERT_EQ(first.code, 0) << first.err;
+    ASSERT_EQ(second.code, 0) << second.err;
+    const std::string now = ReadAll(save);
+    ASSERT_EQ(ValueIn(now, 4800, 1), std::stoi(a));
+    ASSERT_EQ(ValueIn(now, 4804, 1), std::stoi(b));
+  }
+}
+
+// A history that cannot take a copy does not stop the write, which has its .BAK; it is said.
+TEST_F(CliTest, AHistoryThatCannotTakeACopyIsWarnedOfAndTheWriteGoesOn) {
+  const std::string blocked = dir.File("data");
+  WriteAll(blocked, "a file where the user's data folder would be");
+#ifdef _WIN32
+  ASSERT_EQ(::_wputenv_s(L"LOCALAPPDATA", ToUtf16(blocked).c_str()), 0);
+#else
+  ASSERT_EQ(::setenv("XDG_DATA_HOME", blocked.c_str(), 1), 0);
+#endif
+  const std::string bytes = PatternBytes(9642);
+  WriteAll(save, bytes);
+  const CliResult r = Cli({"set", save, "item.01=3"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, kWritten);
+  EXPECT_TRUE(r.err.starts_with("警告: 書き込む前のデータをバックアップ履歴に保存できませんでした（")) << r.err;
+  EXPECT_NE(r.err.find(blocked), std::string::npos) << r.err;
+  EXPECT_EQ(ReadAll(save)[4800], 3);
+  EXPECT_TRUE(ReadAll(BakOf(save)) == bytes);
 }
 
 }  // namespace

@@ -8,20 +8,19 @@
 
 #include <gtest/gtest.h>
 
-#include "components/backup_history.h"
 #include "components/qevbkup.h"
 #include "components/qevfileio.h"
-#include "components/save_writer.h"
+#include "components/save_session.h"
 #include "platform/folders.h"
 #include "support/file_time.h"
 #include "support/image.h"
 #include "support/temp_dir.h"
 
-using mirut::SaveWriter;
+using mirut::SaveSession;
 using mirut::TQevFileDump;
 using mirut::test::PatternBytes;
 using mirut::test::WriteAll;
-using Change = SaveWriter::DiskChange;
+using Change = mirut::DiskChange;
 
 namespace {
 
@@ -37,10 +36,9 @@ struct Scene {
   std::string original = PatternBytes(9642);
   TQevFileDump image;
   mirut::TQevBackUpFile backup;
-  mirut::BackupHistory history{dir.File("history")};
-  SaveWriter writer{image, backup, history};
+  SaveSession session{image, backup, dir.File("history")};
 
-  Change Now() const { return writer.ChangeOnDisk(); }
+  Change Now() const { return session.ChangeOnDisk(); }
 };
 
 struct Case {

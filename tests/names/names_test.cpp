@@ -17,7 +17,7 @@
 #include "components/pathsplit.h"
 #include "components/qevbkup.h"
 #include "components/qevfileio.h"
-#include "components/save_writer.h"
+#include "components/save_session.h"
 #include "names/names_files.h"
 #include "platform/file_access.h"
 #include "platform/folders.h"
@@ -214,11 +214,10 @@ TEST_P(Names, ASaveIsWrittenBackedUpAndPutBackUnderItsOwnName) {
   std::string edited = original;
   edited[100] = static_cast<char>(~original[100]);
   TQevBackUpFile backup;
-  SaveWriter writer(image, backup, history);
-  const SaveWriter::Prepared prepared = writer.Prepare(l.save);
-  EXPECT_TRUE(prepared.backedUp) << backup.ErrMsg;
+  SaveSession session(image, backup, history.Root());
+  EXPECT_TRUE(session.CheckBeforeWrite(l.save).backedUp) << backup.ErrMsg;
   EXPECT_EQ(backup.BackUpFileName, l.bak);
-  ASSERT_TRUE(writer.Write()) << image.ErrMsg;
+  ASSERT_EQ(session.Write({}).kind, SaveSession::Outcome::kWritten) << image.ErrMsg;
   EXPECT_TRUE(Bytes(l.save) == edited) << "the save is not what was written";
   EXPECT_TRUE(Bytes(l.bak) == original) << "the .BAK is not the save as it was";
   EXPECT_EQ(NamesIn(l.folder), saveAndBak);

@@ -9,10 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "components/backup_history.h"
 #include "components/qevbkup.h"
 #include "components/qevfileio.h"
-#include "components/save_writer.h"
+#include "components/save_session.h"
 #include "support/file_time.h"
 #include "support/image.h"
 #include "support/temp_dir.h"
@@ -41,8 +40,7 @@ inline void ExpectAFailedReloadToLeaveTheGamesSaveAChange(const WhileReadsOfFail
     const auto loadedAt = ToWholeSecond(save);
     TQevFileDump image;
     TQevBackUpFile backup;
-    BackupHistory history(dir.File("history"));
-    SaveWriter writer(image, backup, history);
+    SaveSession session(image, backup, dir.File("history"));
     image.FileName = save;
     ASSERT_TRUE(image.ReadFile()) << image.ErrMsg;
     image.SetDataAsUShort(0x1234, 4);  // an edit not yet written
@@ -59,7 +57,7 @@ inline void ExpectAFailedReloadToLeaveTheGamesSaveAChange(const WhileReadsOfFail
       EXPECT_FALSE(image.ReadFile());
       EXPECT_TRUE(ImageBytes(image) == edited);
     });
-    EXPECT_EQ(writer.ChangeOnDisk(), SaveWriter::DiskChange::kChanged);
+    EXPECT_EQ(session.ChangeOnDisk(), DiskChange::kChanged);
   }
 }
 

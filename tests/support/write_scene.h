@@ -25,7 +25,7 @@
 #include "components/backup_history.h"
 #include "components/qevbkup.h"
 #include "components/qevfileio.h"
-#include "components/save_writer.h"
+#include "components/save_session.h"
 #include "platform/file_access.h"
 #include "support/image.h"
 #include "support/messages.h"
@@ -130,22 +130,21 @@ inline Writer StartWrite(const Scene& s, bool asNobody, const std::function<void
     if (asNobody && !DropToNobody()) ::_exit(90);
     if (inChild) inChild();
     TQevBackUpFile bk;
-    BackupHistory history(s.HistoryRoot());
     TQevFileDump image;
     image.FileName = s.save;
-    mirut::SaveWriter writer(image, bk, history);
-    const mirut::SaveWriter::Prepared prepared = writer.Prepare(s.save);
-    const bool backedUp = prepared.backedUp;
+    mirut::SaveSession session(image, bk, s.HistoryRoot());
+    const mirut::SaveSession::Checked checked = session.CheckBeforeWrite(s.save);
+    const bool backedUp = checked.backedUp;
     if (betweenCopiesAndWrite) betweenCopiesAndWrite();
     for (std::size_t i = 0; i < s.image.size(); ++i)
       image.SetDataAsUChar(static_cast<unsigned char>(s.image[i]), static_cast<int>(i));
-    const bool written = writer.Write();
+    const bool written = session.Write({false, true}).kind == mirut::SaveSession::Outcome::kWritten;
     // The history's copy as it stands after the write: made before it, or kept by it.
-    std::string kept = prepared.historyCopy;
-    if (kept.empty() && !image.KeepOldAt.empty() && mirut::platform::IsRegularFile(image.KeepOldAt)) {
-      kept = image.KeepOldAt;
+    std::string kept = checked.historyCopy;
+    if (kept.empty()) {
+      const std::vector<BackupHistory::Copy> copies = session.History().List(s.save);
+      if (!copies.empty()) kept = copies.back().path;
     }
-    if (kept.empty() && image.BackUpCopies.size() > 1) kept = image.BackUpCopies.back();
     // No stream: with no descriptor to spare, the sanitizers' check of a stream's type fails.
     const std::string text = std::string(backedUp ? "1" : "0") + '\n' + kept + '\n' + (written ? "1" : "0") + '\n' +
                              image.ErrMsg;

@@ -3,8 +3,13 @@
 // limit that cuts every write short.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <set>
@@ -143,6 +148,93 @@ TEST_F(CliPosixTest, AWriteCutShortLeavesTheSaveWhole) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.insert(entry.path().filename());
   EXPECT_EQ(names, (std::set<std::string>{"MIRUT01.DAT", "OTHER.DAT"})) << "a cut copy or file was left";
   EXPECT_TRUE(History().empty());
+}
+
+// A run of the tool whose standard error is a pipe already full: the tool stops at its first
+// complaint, after its read and its copies and before its write, until the pipe is read.
+struct StoppedAtItsFirstComplaint {
+  pid_t pid = -1;
+  int err = -1;
+
+  explicit StoppedAtItsFirstComplaint(std::vector<std::string> args) {
+    int p[2];
+    if (::pipe(p) != 0) return;
+    ::fcntl(p[1], F_SETFL, O_NONBLOCK);
+    const std::string fill(4096, 'x');
+    while (::write(p[1], fill.data(), fill.size()) > 0) {
+    }
+    while (::write(p[1], "x", 1) > 0) {
+    }
+    ::fcntl(p[1], F_SETFL, 0);
+    std::vector<char*> argv;
+    std::string program = MIRUT_CLI;
+    argv.push_back(program.data());
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid = ::fork();
+    if (pid == 0) {
+      ::dup2(p[1], 2);
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::alarm(60);
+      ::execv(program.c_str(), argv.data());
+      ::_exit(127);
+    }
+    ::close(p[1]);
+    err = p[0];
+  }
+
+  // Lets it go on; its exit status, and what it complained of.
+  int Finish(std::string& complaint) {
+    std::string all;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(err, buf, sizeof buf)) > 0;) all.append(buf, static_cast<std::size_t>(n));
+    ::close(err);
+    complaint = all.substr(std::min(all.find_first_not_of('x'), all.size()));
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+};
+
+// The game saves after the tool read the save (or, restoring, looked at it) and before it
+// writes: the game's save stays, a copy of it is kept, and the tool says so with an exit status
+// of its own.
+TEST_F(CliPosixTest, ASaveChangedBetweenTheReadAndTheWriteIsNotWrittenOver) {
+  const std::string other = dir.File("OTHER.DAT");
+  WriteAll(other, PatternBytes(9700));
+  const std::vector<std::string> commands[] = {
+      {"set", save, "item.01=1", "--without-bak"},
+      {"restore", save, other, "--without-bak"},
+  };
+  MakeFolder(BakOf(save));  // no .BAK: the tool complains before its write, and stops there
+  WriteAll(BakOf(save) + "/inside", "");
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[0]);
+    const std::string bytes = PatternBytes(9642);
+    WriteAll(save, bytes);
+    for (const auto& c : History()) Remove(c.path);
+    StoppedAtItsFirstComplaint run(command);
+    ASSERT_GE(run.pid, 0);
+    // Its history copy is made after its read, right before the complaint.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (History().empty() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(History().size(), 1u);
+    const std::string games = OtherBytes(9642);
+    WriteAll(save, games);
+
+    std::string complaint;
+    EXPECT_EQ(run.Finish(complaint), 6);
+    EXPECT_NE(complaint.find("ファイル「" + save + "」は、読み込んだ後にほかのプログラムで書き換えられています"),
+              std::string::npos)
+        << complaint;
+    EXPECT_TRUE(ReadAll(save) == games);
+    bool kept = false;
+    for (const auto& c : History()) kept = kept || ReadAll(c.path) == games;
+    EXPECT_TRUE(kept) << "the game's save has no copy";
+  }
 }
 
 }  // namespace

@@ -138,8 +138,10 @@ TEST(DeepFoldersWin32, TempNamesStayWholeAndNothingBesideIsTouched) {
     if (c.fits) {
       EXPECT_TRUE(bk.DoBackUp()) << bk.ErrMsg;
       // As the editors offer it: where no temp name fits, the write goes in place under it.
-      image.BackUpCopies = {bk.BackUpFileName};
-      EXPECT_TRUE(image.WriteFile()) << image.ErrMsg;
+      mirut::platform::SaveWriteGuard guard;
+      guard.copiesOfOld = {bk.BackUpFileName};
+      mirut::platform::SaveWriteResult result;
+      EXPECT_TRUE(image.WriteFile(guard, result)) << image.ErrMsg;
       EXPECT_TRUE(ReadAll(save) == std::string(9642, 'N'));
       EXPECT_TRUE(bk.DoRestore()) << bk.ErrMsg;
       EXPECT_TRUE(ReadAll(backup) == old);
