@@ -341,6 +341,8 @@ BackupHistory::Planned BackupHistory::PlanCopy(const std::string& save) {
     ErrMsg = Quoted("履歴フォルダ「", place->folder, "」を作成できません。");
     return {};
   }
+  // What a write killed while copying here left, also when this write needs no new copy.
+  platform::RemoveLeftovers(place->folder);
   // The note that says whose copies these are; without it the copies are still worth having.
   if (!place->noted) {
     const std::string note = place->canonical + "\n";

@@ -90,6 +90,11 @@ struct SaveWriteResult {
 SaveWriteResult WriteSaveFile(const std::string& path, const unsigned char* data, std::size_t size,
                               const SaveWriteGuard& guard);
 
+// Removes from folder the temporary files this program's writes left there when they were killed,
+// those that nobody holds. Meant for a history folder, which holds one save's copies alone; a
+// save's own folder is cleaned by its writes.
+void RemoveLeftovers(const std::string& folder);
+
 // True when path names an existing regular file (links followed).
 bool IsRegularFile(const std::string& path);
 

@@ -610,6 +610,8 @@ FileStatus WriteWholeFile(const std::string& path, const unsigned char* data, st
   return WriteSaveFile(path, data, size, guard).status;
 }
 
+void RemoveLeftovers(const std::string& folder) { posix::RemoveStaleTemps(folder); }
+
 bool IsRegularFile(const std::string& path) { return NamesRegularFile(path); }
 
 void IgnoreFileSizeSignal() {

@@ -522,6 +522,8 @@ SaveWriteResult WriteSaveFile(const std::string& path, const unsigned char* data
   return std::move(write.result);
 }
 
+void RemoveLeftovers(const std::string& folder) { win32::RemoveStaleTemps(folder); }
+
 bool IsRegularFile(const std::string& path) { return win32::KindOf(path) == win32::Kind::kFile; }
 
 void IgnoreFileSizeSignal() {}  // Windows has no such signal: an over-limit write just fails

@@ -120,3 +120,20 @@ TEST(BackupHistoryPosix, AGoneSaveReachedThroughALinkFindsItsHistory) {
     EXPECT_EQ(copies[0].path, copy);
   }
 }
+
+// A write killed while it copied into the history leaves a temporary file there. The next write
+// of the save clears it, also when the newest copy holds its bytes already and no copy is made.
+TEST(BackupHistoryPosix, WhatAKilledCopyLeftInTheFolderGoesWithTheNextWrite) {
+  TempDir dir;
+  const std::string save = dir.File("MIRUT01.DAT");
+  WriteAll(save, "the save");
+  BackupHistory history(dir.File("history"));
+  ASSERT_FALSE(history.Keep(save).empty()) << history.ErrMsg;
+  const std::string folder = history.FolderFor(save);
+  const std::string left = folder + "/.mirut_e-tmp-0123456789abcdef~";
+  WriteAll(left, "half a copy");
+  const BackupHistory::Planned plan = history.PlanCopy(save);
+  EXPECT_TRUE(plan.keepAt.empty()) << "the newest copy holds these bytes";
+  EXPECT_EQ(::access(left.c_str(), F_OK), -1) << "left behind";
+  EXPECT_EQ(history.List(save).size(), 1u);
+}
