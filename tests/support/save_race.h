@@ -42,7 +42,8 @@ inline std::string GameSave(std::uint64_t n) {
 inline std::uint32_t MoneyIn(const std::string& bytes) {
   if (bytes.size() < kMoneyAt + 4) return 0;
   std::uint32_t v = 0;
-  for (std::size_t i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[kMoneyAt + i])) << (8 * i);
+  for (std::size_t i = 0; i < 4; ++i)
+    v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[kMoneyAt + i])) << (8 * i);
   return v;
 }
 
@@ -88,7 +89,8 @@ class KeptBytes {
 
 // The game's saves that were replaced and are kept nowhere: not in the save, nor ever in the
 // .BAK or the history.
-inline std::vector<Replaced> Lost(const std::vector<Replaced>& replaced, const KeptBytes& kept, const std::string& saveNow) {
+inline std::vector<Replaced> Lost(const std::vector<Replaced>& replaced, const KeptBytes& kept,
+                                  const std::string& saveNow) {
   std::vector<Replaced> lost;
   for (const Replaced& r : replaced) {
     const std::string bytes = GameSave(r.save);

@@ -30,8 +30,8 @@ namespace {
 
 const std::string kWrittenLine = "データを書き換えました。";
 
-// Between two of the game's saves: about as long as a run of the tool takes, so that some runs
-// find the save as they read it and some do not.
+// Between two of the game's saves: up to about twice as long as a run of the tool takes, so
+// that some runs find the save as they read it and some do not.
 constexpr unsigned kPauseMicroseconds = 20000;
 
 bool Wrote(const CliResult& r) { return r.code == 0 && r.out.find(kWrittenLine) != std::string::npos; }
@@ -63,8 +63,7 @@ bool WriteFd(int fd, const std::string& bytes) {
   return true;
 }
 
-// The game, a process of its own, saving again and again as fast as a player could never ask
-// for. Before it counts a save as its last it looks at what stood at the path: when that is
+// The game, a process of its own, saving again and again, far more often than any player would. Before it counts a save as its last it looks at what stood at the path: when that is
 // not its own last save, another writer replaced that one, and it notes which and by what.
 // Replacing by rename it swaps the new file in atomically, so that nothing written between
 // its look and its save goes unseen; rewriting in place it looks just before it truncates.
@@ -234,7 +233,8 @@ TEST_F(CliRaceTest, TwoRunsOnOneSaveThatBothWroteBothLand) {
     const std::string bytes = ReadAll(save);
     if (bytes.size() != 9642 || bytes[4800] != round % 99 + 1 || bytes[4804] != round % 99 + 1) ++lostOne;
   }
-  std::printf("[   race   ] %d of %d rounds both runs wrote; in %d of them a value was lost\n", bothWrote, kRounds, lostOne);
+  std::printf("[   race   ] %d of %d rounds both runs wrote; in %d of them a value was lost\n", bothWrote, kRounds,
+              lostOne);
   EXPECT_EQ(lostOne, 0) << "of " << bothWrote << " rounds in which both said they wrote";
 }
 

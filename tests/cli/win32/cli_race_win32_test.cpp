@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -32,8 +31,8 @@ bool Wrote(const CliResult& r) { return r.code == 0 && r.out.find(kWrittenLine) 
 
 std::string NameOf(const std::string& path) { return path.substr(path.find_last_of("\\/") + 1); }
 
-// The file whole, shared as a game would open it; nullopt-like false when it cannot be opened
-// now (the tool holds it while it works).
+// The file whole, opened shared as a game would; false when it cannot be opened now (the tool
+// holds it while it works).
 bool ReadShared(const std::wstring& path, std::string& bytes) {
   const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
