@@ -63,7 +63,8 @@ bool WriteFd(int fd, const std::string& bytes) {
   return true;
 }
 
-// The game, a process of its own, saving again and again, far more often than any player would. Before it counts a save as its last it looks at what stood at the path: when that is
+// The game, a process of its own, saving again and again, far more often than any player
+// would. Before it counts a save as its last it looks at what stood at the path: when that is
 // not its own last save, another writer replaced that one, and it notes which and by what.
 // Replacing by rename it swaps the new file in atomically, so that nothing written between
 // its look and its save goes unseen; rewriting in place it looks just before it truncates.
