@@ -139,7 +139,7 @@ class GameRaceWin32 : public CliRaceWin32, public ::testing::WithParamInterface<
 // Run after run sets the money to the run's own number while the game saves; a game's save that
 // a run replaced is kept in the save, the .BAK or the history (gathered after every run).
 TEST_P(GameRaceWin32, NoSaveOfTheGameIsLost) {
-  constexpr std::uint32_t kRuns = 100;
+  constexpr std::uint32_t kRuns = 150;
   WriteAll(save, GameSave(0));
   KeptBytes kept;
   std::set<std::uint32_t> wrote;
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Saves, GameRaceWin32, ::testing::Values(Game::Saves::kB
 // save whole (as it was or as written) and, once a later write has run, nothing of its own
 // beside it or in the history.
 TEST_F(CliRaceWin32, AWriteKilledAnywhereLeavesTheSaveWholeAndNothingBehind) {
-  constexpr int kKills = 20;
+  constexpr int kKills = 30;
   const std::string old = PatternBytes(layout::kMaximumFileSize);
   WriteAll(save, old);
   TempDir elsewhere;
