@@ -32,6 +32,7 @@
 #include "components/qevfileio.h"
 #include "components/save_session.h"
 #include "platform/posix/durable_write.h"
+#include "platform/save_lock.h"
 #include "savefile/field_access.h"
 #include "text/fieldtext.h"
 #include "savefile/layout.h"
@@ -448,6 +449,67 @@ void BM_WriteAgainstItsFloor(benchmark::State& state) {
   state.counters["to_replace"] = ms(replaces) > 0 ? ms(writes) / ms(replaces) : 0;
 }
 
+// What the exchange and the lock add to the write, each against what it stands in for, in turn
+// on the ext4: the durable replace by rename; the same by exchange, where what stood at the save's
+// path is read back whole under the temporary name and that name removed; and the save's lock
+// taken and let go (a file in the user's data folder, flock).
+void BM_ExchangeAndLock(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const DefaultExt4& disk = Ext4();
+  if (!disk.why().empty()) {
+    state.SkipWithError(disk.why().c_str());
+    return;
+  }
+  std::vector<unsigned char> bytes = SaveBytes(state.range(0));
+  const std::string renamed = disk.File("RENAMED.DAT"), exchanged = disk.File("EXCHANGED.DAT");
+  if (!Put(renamed, bytes) || !Put(exchanged, bytes)) {
+    state.SkipWithError("the saves could not be made");
+    return;
+  }
+  const std::string lockPath = disk.File("locks/0123456789abcdef.lock");
+  Clock::duration renames{}, exchanges{}, locks{};
+  std::uint8_t money = 0;
+  for (auto _ : state) {
+    bytes[4040] = ++money;
+    const auto a = Clock::now();
+    if (!DurableReplaceWith(renamed, bytes)) {
+      state.SkipWithError("durable replace");
+      break;
+    }
+    const auto b = Clock::now();
+    const std::string temp = exchanged + ".new";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::unique_ptr<unsigned char[]> old;
+    std::size_t n = 0;
+    if (!Durable(fd, bytes.data(), bytes.size()) ||
+        ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, exchanged.c_str(), RENAME_EXCHANGE) != 0 ||
+        !ReadWhole(temp, old, n) || ::unlink(temp.c_str()) != 0 ||
+        !mirut::platform::posix::SyncParentDir(exchanged)) {
+      state.SkipWithError("durable exchange");
+      break;
+    }
+    const auto c = Clock::now();
+    {
+      mirut::platform::SaveLock lock(lockPath, 0);
+      if (!lock.held()) {
+        state.SkipWithError("the lock");
+        break;
+      }
+    }
+    const auto d = Clock::now();
+    renames += b - a;
+    exchanges += c - b;
+    locks += d - c;
+    state.SetIterationTime(std::chrono::duration<double>(c - b).count());
+  }
+  const double n = static_cast<double>(state.iterations());
+  const auto ms = [n](Clock::duration t) { return std::chrono::duration<double, std::milli>(t).count() / n; };
+  state.counters["rename_ms"] = ms(renames);
+  state.counters["exchange_ms"] = ms(exchanges);
+  state.counters["lock_us"] = ms(locks) * 1000;
+  state.counters["ratio"] = ms(renames) > 0 ? ms(exchanges) / ms(renames) : 0;
+}
+
 // Flushing waits for the disk, so wall-clock time is what counts.
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Arg(layout::kMinimumFileSize)->Arg(1 << 20)->Arg(8 << 20)->Arg(64 << 20);
@@ -480,6 +542,11 @@ BENCHMARK(BM_PlainIo)->Apply(Sizes);
 BENCHMARK(BM_DurableReplace)->Apply(Sizes);
 BENCHMARK(BM_CycleAgainstDurableReplace)->Apply(RealSaveVariants);
 BENCHMARK(BM_WriteAgainstItsFloor)
+    ->ArgName("size")
+    ->Arg(layout::kMinimumFileSize)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExchangeAndLock)
     ->ArgName("size")
     ->Arg(layout::kMinimumFileSize)
     ->UseManualTime()

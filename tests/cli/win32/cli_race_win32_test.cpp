@@ -172,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Saves, GameRaceWin32, ::testing::Values(Game::Saves::kB
 
 // Ended by TerminateProcess at any point of a write of the largest save, the tool leaves the
 // save whole (as it was or as written) and, once a later write has run, nothing of its own
-// beside it or in the history.
+// beside it or in the history. Killed in the moment between moving the save aside and moving the
+// new file in, it leaves the save under its aside name, and the tool's next read puts it back.
 TEST_F(CliRaceWin32, AWriteKilledAnywhereLeavesTheSaveWholeAndNothingBehind) {
   constexpr int kKills = 30;
   const std::string old = PatternBytes(layout::kMaximumFileSize);
@@ -195,14 +196,21 @@ TEST_F(CliRaceWin32, AWriteKilledAnywhereLeavesTheSaveWholeAndNothingBehind) {
   std::uniform_int_distribution<unsigned> at(0, span * 3 / 2);
   const auto quoted = [](const std::string& arg) { return FromUtf16(QuotedArgument(ToUtf16(arg))); };
   const std::string tool = quoted(HelperPath("mirut_cli.exe"));
+  int leftAside = 0;
   for (int kill = 0; kill < kKills; ++kill) {
     ChildProcess run(tool + " set " + quoted(save) + " item.01=" + std::to_string(7 + kill % 2));
     run.Spawn();
     ::Sleep(at(rng));
     run.Terminate();
     run.Wait();
+    if (::GetFileAttributesW(ToUtf16(save).c_str()) == INVALID_FILE_ATTRIBUTES) {
+      ++leftAside;
+      const CliResult read = Cli({"dump", save});
+      EXPECT_EQ(read.code, 0) << "after kill " << kill << ": the read did not find the save aside\n" << read.err;
+    }
     ASSERT_TRUE(whole(ReadAll(save), {7, 8})) << "after kill " << kill;
   }
+  std::printf("[   kill   ] %d of %d kills left the save aside, and the next read put it back\n", leftAside, kKills);
   const CliResult last = Cli({"set", save, "item.01=9"});
   ASSERT_TRUE(Wrote(last)) << last.err;
   EXPECT_TRUE(whole(ReadAll(save), {9}) && ReadAll(save)[4800] == 9);

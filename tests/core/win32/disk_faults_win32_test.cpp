@@ -129,33 +129,41 @@ void FillDisk(const std::string& path) {
 }  // namespace
 
 // Whatever part of the write fails, the save on disk keeps its previous content whole, a new
-// file is not left behind, and nothing is left beside either.
+// file is not left behind, and nothing is left beside either. A close that fails once the new
+// file, flushed, has taken the save's place fails nothing: that move was the commit.
 TEST(DiskFailuresWin32, FailedWriteIsReportedAndLeavesTheSaveAsItWas) {
   const struct {
     const char* what;
     void (*fail)(FileIoHooks&);
+    bool afterTheCommit;
   } cases[] = {
-      {"flush", [](FileIoHooks& h) { h.flush = FlushFails; }},
-      {"close", [](FileIoHooks& h) { h.close = CloseFails; }},
-      {"no progress", [](FileIoHooks& h) { h.write = WriteMakesNoProgress; }},
-      {"the disk fails for good after a part", [](FileIoHooks& h) { h.write = WriteFailsAfterAPart; }},
+      {"flush", [](FileIoHooks& h) { h.flush = FlushFails; }, false},
+      {"close", [](FileIoHooks& h) { h.close = CloseFails; }, true},
+      {"no progress", [](FileIoHooks& h) { h.write = WriteMakesNoProgress; }, false},
+      {"the disk fails for good after a part", [](FileIoHooks& h) { h.write = WriteFailsAfterAPart; }, false},
   };
   const std::string old = PatternBytes(9642);
+  const std::string image9642(9642, 'N');
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     WriteAll(dir.File("MIRUT01.DAT"), old);
     TQevFileDump image;
-    Fill(image, std::string(9642, 'N'));
+    Fill(image, image9642);
     const Restore hooks(SaveFileIo());
     calls = 0;
     c.fail(SaveFileIo());
     image.FileName = dir.File("MIRUT01.DAT");
-    EXPECT_FALSE(image.WriteFile());
-    EXPECT_EQ(image.ErrMsg, kWriteError);
+    if (c.afterTheCommit) {
+      EXPECT_TRUE(image.WriteFile()) << image.ErrMsg;
+      EXPECT_TRUE(ReadAll(dir.File("MIRUT01.DAT")) == image9642);
+    } else {
+      EXPECT_FALSE(image.WriteFile());
+      EXPECT_EQ(image.ErrMsg, kWriteError);
+      EXPECT_TRUE(ReadAll(dir.File("MIRUT01.DAT")) == old);
+    }
     image.FileName = dir.File("NEW.DAT");
     EXPECT_FALSE(image.WriteFile());
-    EXPECT_TRUE(ReadAll(dir.File("MIRUT01.DAT")) == old);
     EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"MIRUT01.DAT"}));
   }
 }
