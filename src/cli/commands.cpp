@@ -159,8 +159,9 @@ int WriteSave(SaveSession& session, const std::string& file, bool withoutBak, co
       Say(done + "データを書き換えました。");
       return kDone;
     case SaveSession::Outcome::kChangedOnDisk:
+      // Said only when it is so: the warning above tells when the history took no copy.
       Complain(texts::DiskChangeFacts(DiskChange::kChanged, file) + "書き込んでいません。" +
-               "そのファイルは、バックアップ履歴にもコピーしてあります。");
+               (outcome.historyProblem.empty() ? "そのファイルは、バックアップ履歴にもコピーしてあります。" : ""));
       return kChangedOnDisk;
     default:
       Complain(outcome.message);
