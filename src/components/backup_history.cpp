@@ -401,6 +401,14 @@ void BackupHistory::Prune(const Planned& plan) {
   if (plan.place) PruneIn(*plan.place);
 }
 
+void BackupHistory::DropDuplicate(const Planned& plan) {
+  if (plan.existing.empty() || !plan.place) return;
+  const PathParts copy = SplitPath(plan.existing);
+  const std::optional<CopyName> parsed =
+      ParseCopyName(copy.name + copy.extension, plan.place->parts.name, plan.place->parts.extension);
+  if (parsed && !parsed->first) platform::RemoveFile(plan.existing);
+}
+
 void BackupHistory::Prune(const std::string& save) {
   if (const std::optional<Place> place = Locate(save)) PruneIn(*place);
 }

@@ -59,6 +59,10 @@ class BackupHistory {
   // Removes the oldest copies beyond the bounds; the first copy and the newest stay. The oldest
   // copy there is is the one marked first, whatever became of a copy named first before it.
   void Prune(const Planned& plan);
+
+  // After a write kept the file it replaced as a copy of its own: the plan's existing copy, which
+  // holds the same bytes, is one too many and goes, unless it is the first copy.
+  void DropDuplicate(const Planned& plan);
   void Prune(const std::string& save);
 
   // The copies of save, oldest first.

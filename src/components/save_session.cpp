@@ -1,5 +1,7 @@
 #include "components/save_session.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -178,14 +180,20 @@ SaveSession::Outcome SaveSession::Write(const Agreed& agreed) {
     if (!plan_.keepAt.empty()) return std::exchange(plan_.keepAt, std::string());
     return history_.NewCopyName(plan_);
   };
-  // Nothing to keep when the history's newest copy (or the one made at the check) holds it.
-  guard.keepReplaced = plan_.existing.empty() && checked_.historyCopy.empty();
+  // The file the write replaces is kept as it is, even where the history's newest copy holds its
+  // bytes already: a game that rewrites its save in place may still be writing into it through a
+  // descriptor it opened before the swap, and only that file gets those bytes. The older copy
+  // then goes. The copy the check made (no .BAK) is the one the question named, and stays alone.
+  guard.keepReplaced = checked_.historyCopy.empty();
 
   platform::SaveWriteResult result;
   const bool written = image_.WriteFile(guard, result);
   // A write that failed replaced nothing, so nothing went unkept.
   if (result.keepFailed && (written || result.status == platform::FileStatus::kChangedOnDisk)) {
     outcome.historyProblem = history_.ErrMsg.empty() ? "履歴へのコピーを作成できません。" : history_.ErrMsg;
+  }
+  if (std::any_of(result.kept.begin(), result.kept.end(), [](const auto& k) { return k.replaced; })) {
+    history_.DropDuplicate(plan_);
   }
   history_.Prune(plan_);
   LetGoUnlessHeldForTheSession();

@@ -266,19 +266,20 @@ TEST_P(Names, ASaveIsWrittenBackedUpAndPutBackUnderItsOwnName) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, Lines(CannotOpen(missing) + "\n"));
 
-  // The tool's restore: the newest copy (the first, the bytes the set replaced being the same)
-  // back over the save, which goes to its .BAK and to the history first.
+  // The tool's restore: the newest copy back over the save, which goes to its .BAK and to the
+  // history first. The set replaced the first copy's bytes: the file it replaced is kept beside
+  // the first copy all the same (a game may have been writing into it still).
   const std::vector<BackupHistory::Copy> before = history.List(l.save);
-  ASSERT_EQ(before.size(), 1u);
+  ASSERT_EQ(before.size(), 2u);
   run = cli({"restore", l.save});
   EXPECT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(run.out, Lines("「" + before[0].path + "」（" + before[0].when + "）を「" + l.save +
+  EXPECT_EQ(run.out, Lines("「" + before.back().path + "」（" + before.back().when + "）を「" + l.save +
                            "」に戻しました。\nデータを書き換えました。\n"));
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(Bytes(l.save) == original);
   EXPECT_TRUE(Bytes(l.bak) == set);
   EXPECT_EQ(NamesIn(l.folder), saveAndBak);
-  ExpectHistory(l, history, {original, set});
+  ExpectHistory(l, history, {original, original, set});
 
   if (r.place == Place::kProgramFolder) {
     // The editor's help file: its program's path with ".HLP" for the extension, found there.

@@ -60,8 +60,9 @@ class KeptBytes {
   void Take(const std::string& historyFolder, const std::string& bak) {
     if (!historyFolder.empty()) {
       for (const std::string& name : Names(historyFolder)) {
-        // A copy's bytes never change once it has its name, so each is read once.
-        if (name == "path.txt" || read_.count(name)) continue;
+        // Read every time: a game that rewrites its save in place may still be writing into a
+        // file that has just become a copy.
+        if (name == "path.txt") continue;
         const std::string bytes = ReadAll(historyFolder + kSeparator + name);
         read_.emplace(name, bytes);
         kept_.insert(bytes);

@@ -383,7 +383,9 @@ bool ReplaceByExchange(int save, const struct stat& st, const std::string& targe
     const bool replacedOurs = ::lstat(f.name.c_str(), &named) == 0 && !SameFile(named, ours);
     if (replacedOurs || !HoldsExactly(tmp.get(), data, size)) {
       const std::size_t before = result.kept.size();
-      if (ReadNamed(f.name, later) == FileStatus::kOk) Keep(result, guard, later, false, replacedOurs ? f.name : "");
+      // The file itself goes to the history, not a copy of what it held when read: a game that
+      // is still writing into it through a descriptor of its own finishes its save there.
+      if (ReadNamed(f.name, later) == FileStatus::kOk) Keep(result, guard, later, false, f.name);
       laterLost = result.kept.size() == before;
     }
   }
