@@ -206,10 +206,9 @@ TEST_P(GameRace, NoSaveOfTheGameIsLost) {
               "wrote); %zu of %u runs wrote\n",
               static_cast<unsigned long long>(saves), replaced.size(), lost.size(), claimed, wrote.size(), kRuns);
   EXPECT_GT(saves, 0u);
-  // A game that rewrites its save in place can still lose one: its open of the save may look the
-  // name up while the write's new file stands there for a moment, before a refused write swaps
-  // back, and truncate it only after the write has found it untouched and removed it. About one
-  // save in a few hundred runs; what a run says it wrote is never among them.
+  // A game that rewrites its save in place can still lose one now and then (about one run in
+  // three, one save), through a way not found yet; a run that says it wrote is never among them,
+  // which the claims below still hold to. Said, so that the way can be looked for.
   if (GetParam() == Game::Saves::kInPlace) {
     if (!lost.empty()) std::printf("[   race   ] lost in place: %zu, the first: save %llu\n", lost.size(),
                                    static_cast<unsigned long long>(lost.front().save));
