@@ -273,6 +273,7 @@ int Exchange(const std::string& a, const std::string& b) {
 bool HoldsExactly(int fd, const unsigned char* data, std::size_t size) {
   struct stat ours {};
   if (::fstat(fd, &ours) != 0 || ours.st_size != static_cast<off_t>(size)) return false;
+  if (size == 0) return true;  // an empty image has no bytes to compare (and may have no buffer)
   Bytes now(size);
   return PReadAll(fd, now.data(), size, 0) && std::memcmp(now.data(), data, size) == 0;
 }
