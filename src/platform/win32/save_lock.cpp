@@ -2,9 +2,7 @@
 
 #include <windows.h>
 
-#include <chrono>
 #include <optional>
-#include <thread>
 
 #include "platform/folders.h"
 #include "platform/win32/file_util.h"
@@ -16,7 +14,9 @@ SaveLock::SaveLock(const std::string& lockPath, int waitMilliseconds) {
   if (!folder || !MakeFolders(*folder)) return;
   // Opened without sharing: a second holder's open fails until the handle is closed, which
   // the end of the process does however it ends.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+  // The system's own clock and sleep: the C++ ones come through the threads library, whose
+  // clock asks for a module by an ANSI name.
+  const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(waitMilliseconds > 0 ? waitMilliseconds : 0);
   for (;;) {
     HANDLE h = win32::OpenPath(lockPath, GENERIC_READ | GENERIC_WRITE, 0, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
     if (h != INVALID_HANDLE_VALUE) {
@@ -26,11 +26,11 @@ SaveLock::SaveLock(const std::string& lockPath, int waitMilliseconds) {
     }
     const DWORD error = ::GetLastError();
     if (error != ERROR_SHARING_VIOLATION) return;
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (::GetTickCount64() >= deadline) {
       state_ = State::kBusy;
       return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::Sleep(10);
   }
 }
 
