@@ -206,7 +206,11 @@ SaveSession::Outcome SaveSession::Write(const Agreed& agreed) {
   } else {
     outcome.kind = Outcome::kFailed;
     outcome.message = image_.ErrMsg;
-    if (!result.oldBytesAt.empty()) outcome.message += "\n" + texts::OldBytesAt(result.oldBytesAt);
+    if (!result.oldBytesAt.empty()) {
+      // Appended piece by piece: "\n" + ... makes GCC 12 at -O3 warn of a bogus overlap.
+      outcome.message += '\n';
+      outcome.message += texts::OldBytesAt(result.oldBytesAt);
+    }
   }
   return outcome;
 }
