@@ -6,7 +6,9 @@
 
 namespace mirut {
 
-bool TQevBackUpFile::DoBackUp() {
+bool TQevBackUpFile::DoBackUp() { return DoBackUp(platform::FolderFlush::kNow); }
+
+bool TQevBackUpFile::DoBackUp(platform::FolderFlush flush) {
   const std::string org = Trim(OrgFileName);
   if (org.empty()) {
     ErrMsg = "バックアップ対象のファイル名が指定されていません。";
@@ -24,7 +26,7 @@ bool TQevBackUpFile::DoBackUp() {
       return false;
     }
   }
-  if (!platform::CopyFileReplacing(org, Trim(BackUpFileName))) {
+  if (!platform::CopyFileReplacing(org, Trim(BackUpFileName), flush)) {
     ErrMsg = "バックアップ処理でエラーが発生しました。";
     return false;
   }

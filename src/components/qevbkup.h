@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/file_copy.h"
+
 namespace mirut {
 
 // Copies a file to a backup beside it, deriving the backup's name when none is given, and can
@@ -17,6 +19,9 @@ class TQevBackUpFile {
   // Copies OrgFileName over BackUpFileName. A derived name is used only when the path splits
   // whole: one cut to the split's limits fails as a copy that fails.
   bool DoBackUp();
+  // The same, for a caller that flushes the backup's folder itself soon after (the write of the
+  // save beside it): with kByCaller the backup's name is on disk once it has.
+  bool DoBackUp(platform::FolderFlush flush);
   // Copies BackUpFileName over OrgFileName.
   bool DoRestore();
   // Deletes BackUpFileName; a file that is not there counts as deleted.

@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "components/pathsplit.h"
 #include "platform/file_access.h"
+#include "platform/file_copy.h"
 #include "platform/folders.h"
 #include "platform/save_lock.h"
 #include "text/fieldtext.h"
@@ -24,12 +26,23 @@ std::optional<std::uint64_t> HashOfFile(const std::string& file) {
   return ContentHash(bytes.data(), bytes.size());
 }
 
+std::string FolderOf(const std::string& path) {
+  const PathParts parts = SplitPath(path);
+  return parts.drive + parts.directory;
+}
+
 }  // namespace
 
 SaveSession::SaveSession(TQevFileDump& image, TQevBackUpFile& backup, std::string historyRoot)
     : image_(image), backup_(backup), history_(std::move(historyRoot)) {}
 
-SaveSession::~SaveSession() = default;
+SaveSession::~SaveSession() { FlushBackUpsFolder(); }
+
+void SaveSession::FlushBackUpsFolder() {
+  if (backUpToFlush_.empty()) return;
+  platform::FlushFolderOf(backUpToFlush_);
+  backUpToFlush_.clear();
+}
 
 std::string SaveSession::LockPathFor(const std::string& save) {
   const std::string data = platform::UserDataDir();
@@ -113,6 +126,7 @@ DiskChange SaveSession::ChangeOnDisk() const {
 }
 
 SaveSession::Checked SaveSession::CheckBeforeWrite(const std::string& orgFileName, bool overChange) {
+  FlushBackUpsFolder();
   checked_ = {};
   plan_ = {};
   if (!TakeLock(kWaitInAWindow)) {
@@ -131,8 +145,9 @@ SaveSession::Checked SaveSession::CheckBeforeWrite(const std::string& orgFileNam
   // Derived afresh from the file of this write, never left from the previous one.
   backup_.BackUpFileName.clear();
   // A file typed in as new has nothing to back up and is still written.
-  checked_.backedUp = backup_.DoBackUp();
+  checked_.backedUp = backup_.DoBackUp(platform::FolderFlush::kByCaller);
   checked_.backUpName = Trim(backup_.BackUpFileName);
+  if (checked_.backedUp) backUpToFlush_ = checked_.backUpName;
   checked_.saveExists = platform::IsRegularFile(image_.FileName);
   if (checked_.saveExists && !checked_.backedUp) {
     checked_.historyCopy = history_.Keep(image_.FileName);
@@ -196,6 +211,9 @@ SaveSession::Outcome SaveSession::Write(const Agreed& agreed) {
     history_.DropDuplicate(plan_);
   }
   history_.Prune(plan_);
+  // The write's flush of the save's folder committed the .BAK's name too; else this is its flush.
+  if (result.folderFlushed && FolderOf(backUpToFlush_) == FolderOf(image_.FileName)) backUpToFlush_.clear();
+  FlushBackUpsFolder();
   LetGoUnlessHeldForTheSession();
 
   if (written) {

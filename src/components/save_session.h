@@ -102,6 +102,7 @@ class SaveSession {
  private:
   bool TakeLock(int waitMilliseconds);
   void LetGoUnlessHeldForTheSession();
+  void FlushBackUpsFolder();
 
   TQevFileDump& image_;
   TQevBackUpFile& backup_;
@@ -113,6 +114,9 @@ class SaveSession {
   std::optional<std::uint64_t> seenHash_;
   Checked checked_;
   BackupHistory::Planned plan_;
+  // The .BAK whose name is not yet flushed to disk: the write flushes the save's folder, which
+  // is the .BAK's, and one flush then commits both.
+  std::string backUpToFlush_;
 };
 
 }  // namespace mirut

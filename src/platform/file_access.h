@@ -60,6 +60,9 @@ struct SaveWriteResult {
   };
   std::vector<Kept> kept;   // the copies made under copyName's names, in the order made
   bool keepFailed = false;  // a copy that was needed could not be made
+  // The folder that holds path was flushed once the write's names there were final: every name
+  // made in it before the write (a .BAK) is on disk with them.
+  bool folderFlushed = false;
   // With a failure of an in-place write whose old bytes could not be written back: the copy
   // that holds them. "" otherwise.
   std::string oldBytesAt;

@@ -313,7 +313,7 @@ bool ReplaceByMovingAside(int newFd, const std::string& newName, const std::stri
     const bool placed = posix::RenameNoReplace(newName, target);
     if (!placed) ::unlink(newName.c_str());
     Accepted(result, guard, old, aside);
-    posix::SyncParentDir(target);
+    result.folderFlushed = posix::SyncParentDir(target);
     result.status = placed && StillOurs(newFd, target, data, size) ? FileStatus::kOk : FileStatus::kChangedOnDisk;
     return true;
   }
@@ -324,7 +324,7 @@ bool ReplaceByMovingAside(int newFd, const std::string& newName, const std::stri
   // even read, stay under their temporary name for a person to find.
   if (!back && read == FileStatus::kOk && !result.keepFailed) ::unlink(aside.c_str());
   ::unlink(newName.c_str());
-  posix::SyncParentDir(target);
+  result.folderFlushed = posix::SyncParentDir(target);
   result.status = read == FileStatus::kOk ? FileStatus::kChangedOnDisk : NotLookedAt(read);
   return true;
 }
@@ -366,7 +366,7 @@ bool ReplaceByExchange(int save, const struct stat& st, const std::string& targe
   const FileStatus read = ReadNamed(f.name, old);
   if (read == FileStatus::kOk && Accepts(guard, old)) {
     Accepted(result, guard, old, f.name);
-    posix::SyncParentDir(target);
+    result.folderFlushed = posix::SyncParentDir(target);
     result.status = StillOurs(tmp.get(), target, data, size) ? FileStatus::kOk : FileStatus::kChangedOnDisk;
     return true;
   }
@@ -394,7 +394,7 @@ bool ReplaceByExchange(int save, const struct stat& st, const std::string& targe
   // when no copy of them could be made, for a person to find.
   const bool unkept = swappedBack ? laterLost : read != FileStatus::kOk || result.keepFailed;
   if (!unkept) drop();
-  posix::SyncParentDir(target);
+  result.folderFlushed = posix::SyncParentDir(target);
   result.status = read == FileStatus::kOk ? FileStatus::kChangedOnDisk : NotLookedAt(read);
   return true;
 }
@@ -588,14 +588,17 @@ SaveWriteResult WriteSaveFile(const std::string& path, const unsigned char* data
     }
     // A new name must survive a crash as well as the bytes behind it. A folder that may be
     // written but not read cannot be flushed by us; its entry then rests with the file system.
-    posix::SyncParentDir(target);
+    result.folderFlushed = posix::SyncParentDir(target) && posix::ParentDir(target) == posix::ParentDir(path);
     result.status = FileStatus::kOk;
     return result;
   }
   // A second name would keep the old bytes after a rename; it is written where it is. The lock
   // on the save is held until the new content has taken its place.
-  if (st.st_nlink == 1 && ReplaceByExchange(fd.get(), st, target, data, size, guard, result)) return result;
-  WriteInPlaceCovered(fd, st, data, size, guard, result);
+  if (st.st_nlink != 1 || !ReplaceByExchange(fd.get(), st, target, data, size, guard, result)) {
+    WriteInPlaceCovered(fd, st, data, size, guard, result);
+  }
+  // A link's target may lie in another folder: the flush said is the one of path's own.
+  if (posix::ParentDir(target) != posix::ParentDir(path)) result.folderFlushed = false;
   return result;
 }
 

@@ -28,7 +28,7 @@ bool CopyContent(int from, int to) {
 
 }  // namespace
 
-bool CopyFileReplacing(const std::string& source, const std::string& target) {
+bool CopyFileReplacing(const std::string& source, const std::string& target, FolderFlush flush) {
   // Only a regular file is copied, and nothing else is even opened: a device may act on it.
   struct stat from {};
   if (::stat(source.c_str(), &from) != 0 || !S_ISREG(from.st_mode)) return false;
@@ -84,9 +84,11 @@ bool CopyFileReplacing(const std::string& source, const std::string& target) {
   if (::close(out) != 0) return false;
   // The rename is the commit point: the copy is whole under its name. A folder that cannot be
   // flushed leaves the entry to the file system, which writes it soon.
-  posix::SyncParentDir(target);
+  if (flush == FolderFlush::kNow) posix::SyncParentDir(target);
   return true;
 }
+
+void FlushFolderOf(const std::string& path) { posix::SyncParentDir(path); }
 
 bool RemoveFile(const std::string& path) {
   if (::unlink(path.c_str()) == 0) return true;

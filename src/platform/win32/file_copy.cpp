@@ -120,7 +120,9 @@ bool CopyInPlace(HANDLE in, const BY_HANDLE_FILE_INFORMATION& from, const std::s
 
 }  // namespace
 
-bool CopyFileReplacing(const std::string& source, const std::string& target) {
+// Windows gives no handle to flush a folder with; NTFS commits its names in its own log, so both
+// ways of flushing are the same here.
+bool CopyFileReplacing(const std::string& source, const std::string& target, FolderFlush) {
   // The source may be read by others meanwhile, but not written.
   Handle in(Opened(win32::OpenPath(source, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
                                    FILE_FLAG_SEQUENTIAL_SCAN)));
@@ -155,6 +157,8 @@ bool CopyFileReplacing(const std::string& source, const std::string& target) {
   }
   return ok;
 }
+
+void FlushFolderOf(const std::string&) {}
 
 bool RemoveFile(const std::string& path) {
   if (win32::DeletePath(path)) return true;
