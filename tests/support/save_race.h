@@ -6,6 +6,7 @@
 // every run of the tool).
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,6 +37,15 @@ inline std::string GameSave(std::uint64_t n) {
   std::string b = base;
   for (std::size_t i = 0; i < 8; ++i) b[kCounterAt + i] = static_cast<char>(n >> (8 * i));
   return b;
+}
+
+// Which of the game's saves the bytes are; nullopt for anything else (the tool's, a cut file).
+inline std::optional<std::uint64_t> GameSaveIn(const std::string& bytes) {
+  if (bytes.size() != kGameSaveSize) return std::nullopt;
+  std::uint64_t n = 0;
+  for (std::size_t i = 0; i < 8; ++i) n |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[kCounterAt + i])) << (8 * i);
+  if (bytes != GameSave(n)) return std::nullopt;
+  return n;
 }
 
 // The money in a save, little-endian; 0 for anything too short to hold it.
@@ -89,13 +99,16 @@ class KeptBytes {
 };
 
 // The game's saves that were replaced and are kept nowhere: not in the save, nor ever in the
-// .BAK or the history.
+// .BAK or the history, nor written over by the game itself (a game that rewrites its save in
+// place and finds one of its own saves in the file it opened: the tool may have hidden that file
+// for a moment, in which the game saved elsewhere, but what the game overwrites is its own).
 inline std::vector<Replaced> Lost(const std::vector<Replaced>& replaced, const KeptBytes& kept,
-                                  const std::string& saveNow) {
+                                  const std::string& saveNow,
+                                  const std::set<std::uint64_t>& overwrittenByTheGame = {}) {
   std::vector<Replaced> lost;
   for (const Replaced& r : replaced) {
     const std::string bytes = GameSave(r.save);
-    if (bytes != saveNow && !kept.Holds(bytes)) lost.push_back(r);
+    if (bytes != saveNow && !kept.Holds(bytes) && !overwrittenByTheGame.count(r.save)) lost.push_back(r);
   }
   return lost;
 }

@@ -67,7 +67,9 @@ bool WriteFd(int fd, const std::string& bytes) {
 // would. Before it counts a save as its last it looks at what stood at the path: when that is
 // not its own last save, another writer replaced that one, and it notes which and by what.
 // Replacing by rename it swaps the new file in atomically, so that nothing written between
-// its look and its save goes unseen; rewriting in place it looks just before it truncates.
+// its look and its save goes unseen; rewriting in place it looks just before it opens, and notes
+// which of its own saves it finds in the file it then cuts: the tool's write may hide that file
+// for a moment (the look then sees the tool's), but what the game itself writes over is no loss.
 class Game {
  public:
   enum class Saves { kByRename, kInPlace };
@@ -89,9 +91,9 @@ class Game {
 
   bool started() const { return pid_ > 0; }
 
-  // Ends the game after one last look at the save; the game's saves that were replaced, and
-  // in last the number of the game's last save.
-  std::vector<Replaced> Stop(std::uint64_t* last = nullptr) {
+  // Ends the game after one last look at the save; the game's saves that were replaced, in last
+  // the number of the game's last save, and in overwritten those it wrote over itself.
+  std::vector<Replaced> Stop(std::uint64_t* last = nullptr, std::set<std::uint64_t>* overwritten = nullptr) {
     if (pid_ <= 0) return {};
     ::close(stop_);
     int status = 0;
@@ -106,6 +108,7 @@ class Game {
       const std::string line = text.substr(at, end - at);
       if (std::sscanf(line.c_str(), "R %llu %u", &n, &by) == 2) replaced.push_back({n, by});
       if (last && std::sscanf(line.c_str(), "N %llu", &n) == 1) *last = n;
+      if (overwritten && std::sscanf(line.c_str(), "O %llu", &n) == 1) overwritten->insert(n);
       if (end == std::string::npos) break;
       at = end + 1;
     }
@@ -139,8 +142,14 @@ class Game {
         note(found);
       } else {
         note(ReadOrEmpty(save));
-        const int fd = ::open(save.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 || !WriteFd(fd, next) || ::close(fd) != 0) return 4;
+        // Opened, then cut: so it can say which of its own saves it writes over.
+        const int fd = ::open(save.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) return 4;
+        std::string over(kGameSaveSize + 1, '\0');
+        const ssize_t got = ::pread(fd, over.data(), over.size(), 0);
+        over.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        if (const std::optional<std::uint64_t> own = GameSaveIn(over)) WriteFd(log, "O " + std::to_string(*own) + "\n");
+        if (::ftruncate(fd, 0) != 0 || !WriteFd(fd, next) || ::close(fd) != 0) return 4;
       }
       ++n;
       ::usleep(static_cast<useconds_t>(rng() % kPauseMicroseconds));
@@ -198,24 +207,17 @@ TEST_P(GameRace, NoSaveOfTheGameIsLost) {
     kept.Take(HistoryFolder(), BakOf(save));
   }
   std::uint64_t saves = 0;
-  const std::vector<Replaced> replaced = game.Stop(&saves);
-  const std::vector<Replaced> lost = Lost(replaced, kept, ReadAll(save));
+  std::set<std::uint64_t> overwritten;
+  const std::vector<Replaced> replaced = game.Stop(&saves, &overwritten);
+  const std::vector<Replaced> lost = Lost(replaced, kept, ReadAll(save), overwritten);
   std::size_t claimed = 0;
   for (const Replaced& r : lost) claimed += wrote.count(r.by);
   std::printf("[   race   ] %llu saves of the game, %zu replaced, %zu lost (%zu found replaced by a run that said it "
               "wrote); %zu of %u runs wrote\n",
               static_cast<unsigned long long>(saves), replaced.size(), lost.size(), claimed, wrote.size(), kRuns);
   EXPECT_GT(saves, 0u);
-  // A game that rewrites its save in place can still lose one now and then (about one run in
-  // three, one save), through a way not found yet; a run that says it wrote is never among them,
-  // which the claims below still hold to. Said, so that the way can be looked for.
-  if (GetParam() == Game::Saves::kInPlace) {
-    if (!lost.empty()) std::printf("[   race   ] lost in place: %zu, the first: save %llu\n", lost.size(),
-                                   static_cast<unsigned long long>(lost.front().save));
-  } else {
-    EXPECT_TRUE(lost.empty()) << lost.size() << " of the game's " << saves << " saves lost, the first: save "
-                              << lost.front().save << ", found replaced by run " << lost.front().by;
-  }
+  EXPECT_TRUE(lost.empty()) << lost.size() << " of the game's " << saves << " saves lost, the first: save "
+                            << lost.front().save << ", found replaced by run " << lost.front().by;
   EXPECT_EQ(claimed, 0u) << "runs said they wrote where what they replaced is kept nowhere";
   EXPECT_EQ(Joined(kept.Changed(HistoryFolder())), "") << "history copies changed after they were made";
 }
