@@ -4,7 +4,10 @@
 // platforms: the game's saves (each one told apart by a counter), and what the tool has kept of
 // the bytes it replaced (the .BAK and the history, which prunes itself, so it is looked at after
 // every run of the tool).
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
@@ -113,6 +116,38 @@ inline std::vector<Replaced> Lost(const std::vector<Replaced>& replaced, const K
   return lost;
 }
 
+inline std::string Joined(const std::set<std::string>& names) {
+  std::string s;
+  for (const std::string& n : names) s += (s.empty() ? "" : ", ") + n;
+  return s;
+}
+
+// What the tool's runs did while the game saved: which of them said they wrote, and every content
+// the .BAK and the history held after each.
+struct RaceRecord {
+  KeptBytes kept;
+  std::set<std::uint32_t> wrote;
+};
+
+// The race's verdict, said in one line and then held to: no save of the game lost, none by a run
+// that said it wrote, and no history copy changed after it was made.
+inline void ExpectNoSaveLost(const RaceRecord& record, std::uint32_t runs, std::uint64_t saves,
+                             const std::vector<Replaced>& replaced, const std::string& saveNow,
+                             const std::string& historyFolder,
+                             const std::set<std::uint64_t>& overwrittenByTheGame = {}) {
+  const std::vector<Replaced> lost = Lost(replaced, record.kept, saveNow, overwrittenByTheGame);
+  std::size_t claimed = 0;
+  for (const Replaced& r : lost) claimed += record.wrote.count(r.by);
+  std::printf("[   race   ] %llu saves of the game, %zu replaced, %zu lost (%zu found replaced by a run that said it "
+              "wrote); %zu of %u runs wrote\n",
+              static_cast<unsigned long long>(saves), replaced.size(), lost.size(), claimed, record.wrote.size(), runs);
+  EXPECT_GT(saves, 0u);
+  EXPECT_TRUE(lost.empty()) << lost.size() << " of the game's " << saves << " saves lost, the first: save "
+                            << lost.front().save << ", found replaced by run " << lost.front().by;
+  EXPECT_EQ(claimed, 0u) << "runs said they wrote where what they replaced is kept nowhere";
+  EXPECT_EQ(Joined(record.kept.Changed(historyFolder)), "") << "history copies changed after they were made";
+}
+
 // The names in dir beyond those allowed: what a write left behind.
 inline std::set<std::string> LeftIn(const std::string& dir, const std::set<std::string>& allowed) {
   std::set<std::string> left;
@@ -121,10 +156,5 @@ inline std::set<std::string> LeftIn(const std::string& dir, const std::set<std::
   return left;
 }
 
-inline std::string Joined(const std::set<std::string>& names) {
-  std::string s;
-  for (const std::string& n : names) s += (s.empty() ? "" : ", ") + n;
-  return s;
-}
 
 }  // namespace mirut::test

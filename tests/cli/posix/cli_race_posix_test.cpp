@@ -200,26 +200,15 @@ TEST_P(GameRace, NoSaveOfTheGameIsLost) {
   TempDir logs;
   Game game(save, GetParam(), logs.File("game.log"));
   ASSERT_TRUE(game.started());
-  KeptBytes kept;
-  std::set<std::uint32_t> wrote;
+  RaceRecord record;
   for (std::uint32_t run = 1; run <= kRuns; ++run) {
-    if (Wrote(Cli({"set", save, "hero.money=" + std::to_string(run)}))) wrote.insert(run);
-    kept.Take(HistoryFolder(), BakOf(save));
+    if (Wrote(Cli({"set", save, "hero.money=" + std::to_string(run)}))) record.wrote.insert(run);
+    record.kept.Take(HistoryFolder(), BakOf(save));
   }
   std::uint64_t saves = 0;
   std::set<std::uint64_t> overwritten;
   const std::vector<Replaced> replaced = game.Stop(&saves, &overwritten);
-  const std::vector<Replaced> lost = Lost(replaced, kept, ReadAll(save), overwritten);
-  std::size_t claimed = 0;
-  for (const Replaced& r : lost) claimed += wrote.count(r.by);
-  std::printf("[   race   ] %llu saves of the game, %zu replaced, %zu lost (%zu found replaced by a run that said it "
-              "wrote); %zu of %u runs wrote\n",
-              static_cast<unsigned long long>(saves), replaced.size(), lost.size(), claimed, wrote.size(), kRuns);
-  EXPECT_GT(saves, 0u);
-  EXPECT_TRUE(lost.empty()) << lost.size() << " of the game's " << saves << " saves lost, the first: save "
-                            << lost.front().save << ", found replaced by run " << lost.front().by;
-  EXPECT_EQ(claimed, 0u) << "runs said they wrote where what they replaced is kept nowhere";
-  EXPECT_EQ(Joined(kept.Changed(HistoryFolder())), "") << "history copies changed after they were made";
+  ExpectNoSaveLost(record, kRuns, saves, replaced, ReadAll(save), HistoryFolder(), overwritten);
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, GameRace, ::testing::Values(Game::Saves::kByRename, Game::Saves::kInPlace),

@@ -141,28 +141,17 @@ class GameRaceWin32 : public CliRaceWin32, public ::testing::WithParamInterface<
 TEST_P(GameRaceWin32, NoSaveOfTheGameIsLost) {
   constexpr std::uint32_t kRuns = 150;
   WriteAll(save, GameSave(0));
-  KeptBytes kept;
-  std::set<std::uint32_t> wrote;
+  RaceRecord record;
   // Most of a run is Wine starting the process; the game saves many times in one, so that the
   // moments between the tool's read and its write are hit too.
   Game game(save, GetParam(), 20);
   for (std::uint32_t run = 1; run <= kRuns; ++run) {
-    if (Wrote(Cli({"set", save, "hero.money=" + std::to_string(run)}))) wrote.insert(run);
-    kept.Take(HistoryFolder(), BakOf(save));
+    if (Wrote(Cli({"set", save, "hero.money=" + std::to_string(run)}))) record.wrote.insert(run);
+    record.kept.Take(HistoryFolder(), BakOf(save));
   }
   const std::vector<Replaced> replaced = game.Stop();
   ASSERT_FALSE(game.failed()) << "the game could not save";
-  const std::vector<Replaced> lost = Lost(replaced, kept, ReadAll(save));
-  std::size_t claimed = 0;
-  for (const Replaced& r : lost) claimed += wrote.count(r.by);
-  std::printf("[   race   ] %llu saves of the game, %zu replaced, %zu lost (%zu found replaced by a run that said it "
-              "wrote); %zu of %u runs wrote\n",
-              static_cast<unsigned long long>(game.saves()), replaced.size(), lost.size(), claimed, wrote.size(), kRuns);
-  EXPECT_GT(game.saves(), 0u);
-  EXPECT_TRUE(lost.empty()) << lost.size() << " of the game's " << game.saves() << " saves lost, the first: save "
-                            << lost.front().save << ", found replaced by run " << lost.front().by;
-  EXPECT_EQ(claimed, 0u) << "runs said they wrote where what they replaced is kept nowhere";
-  EXPECT_EQ(Joined(kept.Changed(HistoryFolder())), "") << "history copies changed after they were made";
+  ExpectNoSaveLost(record, kRuns, game.saves(), replaced, ReadAll(save), HistoryFolder());
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, GameRaceWin32, ::testing::Values(Game::Saves::kByRename, Game::Saves::kInPlace),
