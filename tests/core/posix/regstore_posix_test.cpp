@@ -182,27 +182,7 @@ TEST(PosixRegistry, RepeatedKeysAndValuesReadAsTheLastAndAreWrittenBackOnce) {
 TEST(PosixRegistry, ConcurrentWritersLoseNoUpdate) {
   IsolatedHome home;
   constexpr int kWriters = 4, kRounds = 50;
-  pid_t pids[kWriters];
-  for (int w = 0; w < kWriters; ++w) {
-    pids[w] = ::fork();
-    ASSERT_GE(pids[w], 0);
-    if (pids[w] == 0) {
-      int failures = 0;
-      for (int r = 0; r < kRounds; ++r) {
-        Registry reg;
-        if (!reg.OpenKey(kKey, true)) { ++failures; continue; }
-        const std::int32_t count = reg.ReadInteger("Count").value_or(0);
-        if (!reg.WriteInteger("Count", count + 1)) ++failures;
-        if (!reg.WriteInteger("W" + std::to_string(w) + "R" + std::to_string(r), r)) ++failures;
-      }
-      ::_exit(failures == 0 ? 0 : 1);
-    }
-  }
-  for (pid_t pid : pids) {
-    int status = 0;
-    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write reported failure";
-  }
+  EXPECT_TRUE(WritersAtOnce(kKey, kWriters, kRounds, true)) << "a write reported failure";
   Registry reg;
   ASSERT_TRUE(reg.OpenKey(kKey, false));
   EXPECT_EQ(reg.ReadInteger("Count"), kWriters * kRounds);
