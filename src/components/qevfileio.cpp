@@ -91,18 +91,23 @@ bool TQevFileDump::WriteFile(const platform::SaveWriteGuard& guard, platform::Sa
   return true;
 }
 
+TFileStamp TFileStamp::Of(const std::string& path) {
+  TFileStamp stamp;
+  stamp.fileName = path;
+  if (const std::optional<platform::FileState> state = platform::RegularFileState(path)) {
+    stamp.present = true;
+    stamp.size = state->size;
+    stamp.modified = state->modified;
+  }
+  return stamp;
+}
+
 // Looked at after the bytes were read or written: a change in between shows as a hash that
 // does not match.
 void TQevFileDump::Restamp(bool holdsTheImage) {
   try {
-    TFileStamp stamp;
-    stamp.fileName = FileName;
-    if (const std::optional<platform::FileState> state = platform::RegularFileState(FileName)) {
-      stamp.present = true;
-      stamp.size = state->size;
-      stamp.modified = state->modified;
-      if (holdsTheImage) stamp.hash = ContentHash(image_.data(), image_.size());
-    }
+    TFileStamp stamp = TFileStamp::Of(FileName);
+    if (stamp.present && holdsTheImage) stamp.hash = ContentHash(image_.data(), image_.size());
     if (holdsTheImage) imageStamp_ = stamp;
     Stamp = std::move(stamp);
   } catch (const std::bad_alloc&) {

@@ -18,6 +18,9 @@ struct TFileStamp {
   std::uint64_t size = 0;        // the file's size and modification time (platform::FileState)
   std::int64_t modified = 0;
   std::optional<std::uint64_t> hash;  // ContentHash of its bytes; none when they could not be read
+
+  // What stands at path now, without a hash: the caller knows which bytes those are.
+  static TFileStamp Of(const std::string& path);
 };
 
 // A hash of a file's bytes that tells one content from another (64-bit FNV-1a): not for keeping

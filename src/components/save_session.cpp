@@ -101,14 +101,8 @@ SaveSession::Loaded SaveSession::Load(const std::string& path, const SaveSizes& 
 
 void SaveSession::WriteOver(const std::string& path) {
   image_.FileName = path;
-  TFileStamp stamp;
-  stamp.fileName = path;
-  if (const std::optional<platform::FileState> state = platform::RegularFileState(path)) {
-    stamp.present = true;
-    stamp.size = state->size;
-    stamp.modified = state->modified;
-    stamp.hash = HashOfFile(path);
-  }
+  TFileStamp stamp = TFileStamp::Of(path);
+  if (stamp.present) stamp.hash = HashOfFile(path);
   image_.Stamp = std::move(stamp);
 }
 
