@@ -329,6 +329,34 @@ bool ReplaceByMovingAside(int newFd, const std::string& newName, const std::stri
   return true;
 }
 
+// After a refusal, the names are exchanged back, but only while the new file stands at the path:
+// a game save that has replaced it since stands. What the exchange back brings under the
+// temporary name is kept unless it is exactly the new file: a game save that landed between the
+// look and the exchange back, or the bytes of a game that wrote into the new file meanwhile.
+struct SwappedBack {
+  bool done = false;
+  bool laterUnkept = false;  // such bytes came back, and no copy of them could be made
+};
+
+SwappedBack SwapBack(int newFd, const std::string& tempName, const std::string& target, const unsigned char* data,
+                     std::size_t size, const SaveWriteGuard& guard, SaveWriteResult& result) {
+  SwappedBack back;
+  struct stat ours {}, named {};
+  ::fstat(newFd, &ours);
+  if (::lstat(target.c_str(), &named) != 0 || !SameFile(named, ours) || Exchange(tempName, target) != 0) return back;
+  back.done = true;
+  Pause(posix::WritePause::kAfterSwapBack, target);
+  const bool replacedOurs = ::lstat(tempName.c_str(), &named) == 0 && !SameFile(named, ours);
+  if (!replacedOurs && HoldsExactly(newFd, data, size)) return back;
+  const std::size_t before = result.kept.size();
+  // The file itself goes to the history, not a copy of what it held when read: a game that is
+  // still writing into it through a descriptor of its own finishes its save there.
+  Bytes later;
+  if (ReadNamed(tempName, later) == FileStatus::kOk) Keep(result, guard, later, false, tempName);
+  back.laterUnkept = result.kept.size() == before;
+  return back;
+}
+
 // Writes the image into a new file beside the save and exchanges the two names, so that a
 // write that fails (a full disk, an I/O error) leaves the save exactly as it was, and what stood
 // at the path at the exchange can be looked at under the temporary name: accepted, it goes to the
@@ -371,28 +399,10 @@ bool ReplaceByExchange(int save, const struct stat& st, const std::string& targe
     return true;
   }
   if (read == FileStatus::kOk) Keep(result, guard, old, false);
-  struct stat ours {}, named {};
-  ::fstat(tmp.get(), &ours);
-  bool swappedBack = false, laterLost = false;
-  // Only while the new file stands at the path: a game save that has replaced it since stands.
-  if (::lstat(target.c_str(), &named) == 0 && SameFile(named, ours) && Exchange(f.name, target) == 0) {
-    swappedBack = true;
-    Pause(posix::WritePause::kAfterSwapBack, target);
-    // A game save that landed between the look and the exchange back is under the temporary name.
-    // So are the bytes of a game that wrote into the new file while it stood at the path.
-    Bytes later;
-    const bool replacedOurs = ::lstat(f.name.c_str(), &named) == 0 && !SameFile(named, ours);
-    if (replacedOurs || !HoldsExactly(tmp.get(), data, size)) {
-      const std::size_t before = result.kept.size();
-      // The file itself goes to the history, not a copy of what it held when read: a game that
-      // is still writing into it through a descriptor of its own finishes its save there.
-      if (ReadNamed(f.name, later) == FileStatus::kOk) Keep(result, guard, later, false, f.name);
-      laterLost = result.kept.size() == before;
-    }
-  }
+  const SwappedBack back = SwapBack(tmp.get(), f.name, target, data, size, guard, result);
   // The temporary name holds the new file (swapped back) or the refused bytes; those it keeps
   // when no copy of them could be made, for a person to find.
-  const bool unkept = swappedBack ? laterLost : read != FileStatus::kOk || result.keepFailed;
+  const bool unkept = back.done ? back.laterUnkept : read != FileStatus::kOk || result.keepFailed;
   if (!unkept) drop();
   result.folderFlushed = posix::SyncParentDir(target);
   result.status = read == FileStatus::kOk ? FileStatus::kChangedOnDisk : NotLookedAt(read);
