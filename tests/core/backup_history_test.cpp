@@ -29,6 +29,10 @@ using mirut::test::WriteAll;
 
 namespace {
 
+// The bounds the README promises the player, held here rather than the constants behind them.
+constexpr std::size_t kRecentPromised = 20;
+constexpr std::uint64_t kRecentBytesPromised = 64ull << 20;
+
 std::string Sep() { return std::string(1, PathSeparator()); }
 
 std::string NameOf(const std::string& path) {
@@ -120,51 +124,56 @@ TEST(BackupHistory, TheSameBytesAreKeptOnceAndChangedOnesAgain) {
   EXPECT_EQ(NameOf(second).rfind("MIRUT01_000002_", 0), 0u);
 }
 
-// Of the later copies only the newest kMaxRecent stay; the player's original stays always.
+// Of the later copies only the newest 20 stay; the player's original stays always.
 TEST(BackupHistory, RecentCopiesAreBoundedInNumberAndTheFirstStays) {
   Fixture f;
   std::vector<std::string> made;
-  const std::size_t rounds = BackupHistory::kMaxRecent + 6;
+  const std::size_t rounds = kRecentPromised + 6;
   for (std::size_t i = 0; i <= rounds; ++i) {
     WriteAll(f.save, "state " + std::to_string(i));
     made.push_back(f.history.Keep(f.save));
     ASSERT_FALSE(made.back().empty()) << f.history.ErrMsg;
   }
   const auto copies = f.history.List(f.save);
-  ASSERT_EQ(copies.size(), BackupHistory::kMaxRecent + 1);
+  ASSERT_EQ(copies.size(), kRecentPromised + 1);
   EXPECT_EQ(copies.front().path, made.front());
   EXPECT_EQ(ReadAll(copies.front().path), "state 0");
-  // The newest kMaxRecent, in order.
+  // The newest 20, in order.
   for (std::size_t i = 1; i < copies.size(); ++i) {
-    EXPECT_EQ(copies[i].path, made[made.size() - BackupHistory::kMaxRecent + i - 1]);
+    EXPECT_EQ(copies[i].path, made[made.size() - kRecentPromised + i - 1]);
   }
 }
 
-// Large saves: the recent copies stay within kMaxRecentBytes, except that the newest stays even
-// when it alone is larger.
+// Large saves: the recent copies stay within 64 MiB, all that fit, except that the newest stays
+// even when it alone is larger.
 TEST(BackupHistory, RecentCopiesAreBoundedInBytesButTheNewestStays) {
   Fixture f;
   WriteAll(f.save, "the original");
   const std::string original = f.history.Keep(f.save);
-  const std::size_t third = static_cast<std::size_t>(BackupHistory::kMaxRecentBytes / 2 + 1);
-  std::string big = PatternBytes(third);
-  WriteAll(f.save, big);
-  const std::string a = f.history.Keep(f.save);
-  big[0] = static_cast<char>(big[0] ^ 1);
-  WriteAll(f.save, big);
-  const std::string b = f.history.Keep(f.save);  // a and b together exceed the bound: a goes
-  auto copies = f.history.List(f.save);
-  ASSERT_EQ(copies.size(), 2u);
-  EXPECT_EQ(copies[0].path, original);
-  EXPECT_EQ(copies[1].path, b);
+  std::string half = PatternBytes(static_cast<std::size_t>(kRecentBytesPromised / 2 - 1));
+  std::vector<std::string> made;
+  for (int i = 0; i < 3; ++i) {
+    half[0] = static_cast<char>(i);
+    WriteAll(f.save, half);
+    made.push_back(f.history.Keep(f.save));
+    ASSERT_FALSE(made.back().empty()) << f.history.ErrMsg;
+    const auto copies = f.history.List(f.save);
+    // Two of them fit within the bound together; a third does not, and the oldest goes.
+    ASSERT_EQ(copies.size(), i == 0 ? 2u : 3u) << "after copy " << i;
+    EXPECT_EQ(copies[0].path, original);
+    EXPECT_EQ(copies.back().path, made.back());
+    if (i > 0) {
+      EXPECT_EQ(copies[1].path, made[i - 1]);
+    }
+  }
 
-  WriteAll(f.save, PatternBytes(static_cast<std::size_t>(BackupHistory::kMaxRecentBytes) + 1));
+  WriteAll(f.save, PatternBytes(static_cast<std::size_t>(kRecentBytesPromised) + 1));
   const std::string huge = f.history.Keep(f.save);
-  copies = f.history.List(f.save);
+  const auto copies = f.history.List(f.save);
   ASSERT_EQ(copies.size(), 2u);
   EXPECT_EQ(copies[0].path, original);
   EXPECT_EQ(copies[1].path, huge);
-  EXPECT_EQ(copies[1].size, BackupHistory::kMaxRecentBytes + 1);
+  EXPECT_EQ(copies[1].size, kRecentBytesPromised + 1);
 }
 
 TEST(BackupHistory, EachSaveHasAFolderOfItsOwnAndOthersFilesThereAreLeftAlone) {

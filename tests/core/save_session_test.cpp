@@ -1,6 +1,7 @@
 // The save session's write: whatever stands at the save when it writes is either what was read
 // (or last written, or agreed to) or left standing with a copy of it kept; and one writer at a
 // time per save.
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -81,6 +82,33 @@ TEST(SaveSession, AWriteReplacesOnlyWhatWasReadOrAgreedToAndKeepsWhatItFinds) {
     if (c.beforeTheCheck && c.expected == Outcome::kWritten) {
       EXPECT_TRUE(s.SomeCopyHolds(*c.beforeTheCheck)) << "what was written over has no copy";
     }
+  }
+}
+
+// Write after write, with a .BAK and without one, the history keeps the first copy and the 20
+// newest, the bound the README promises.
+TEST(SaveSession, EveryWriteKeepsTheHistoryWithinItsBound) {
+  for (const bool bak : {true, false}) {
+    SCOPED_TRACE(bak ? "with a .BAK" : "no .BAK can be made");
+    Scene s;
+    WriteAll(s.save, PatternBytes(9642));
+    if (!bak) {
+      ASSERT_TRUE(std::filesystem::create_directory(s.dir.File("MIRUT01.BAK")));
+    }
+    s.image.FileName = s.save;
+    ASSERT_TRUE(s.image.ReadFile());
+    for (int round = 0; round < 25; ++round) {
+      Fill(s.image, PatternBytes(9642) + std::to_string(round));
+      const SaveSession::Checked checked = s.session.CheckBeforeWrite(s.save);
+      ASSERT_EQ(checked.backedUp, bak);
+      const Outcome outcome = s.session.Write({false, true});
+      ASSERT_EQ(outcome.kind, Outcome::kWritten) << outcome.message;
+    }
+    const auto copies = BackupHistory(s.history).List(s.save);
+    ASSERT_EQ(copies.size(), 21u);
+    EXPECT_TRUE(copies.front().first);
+    EXPECT_EQ(ReadAll(copies.front().path), PatternBytes(9642));
+    EXPECT_EQ(ReadAll(copies.back().path), PatternBytes(9642) + "23") << "the newest copy is not the last replaced";
   }
 }
 
