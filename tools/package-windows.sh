@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-win64-release}
 out=${2:-dist/windows}
-jobs=$(nproc)
+jobs=${MIRUT_JOBS:-$(nproc)}
 qt=$(bash tools/qt-windows.sh)
 fail() { echo "package-windows: $*" >&2; exit 1; }
 

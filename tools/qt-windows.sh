@@ -213,7 +213,7 @@ if ! (cd "$build" && "$qtbase/configure" "${args[@]}") >>"$log" 2>&1; then
   exit 1
 fi
 echo "   build" >&2
-if ! cmake --build "$build" --parallel "$(nproc)" >>"$log" 2>&1 \
+if ! cmake --build "$build" --parallel "${MIRUT_JOBS:-$(nproc)}" >>"$log" 2>&1 \
    || ! cmake --install "$build" >>"$log" 2>&1; then
   cp "$log" "$cache_root/last-build.log"
   tail -n 40 "$log" >&2

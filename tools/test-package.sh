@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=$(nproc)
+jobs=${MIRUT_JOBS:-$(nproc)}
 build=build-deb
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

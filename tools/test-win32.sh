@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-jobs=$(nproc)
+jobs=${MIRUT_JOBS:-$(nproc)}
 
 cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRUT_BUILD_APP=OFF -DMIRUT_BUILD_BENCH=OFF -DMIRUT_WERROR=ON >/dev/null

@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-jobs=$(nproc)
+jobs=${MIRUT_JOBS:-$(nproc)}
 
 qt=$(bash tools/qt-windows.sh)
 

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 bash tools/setup.sh test
 
-jobs=$(nproc)
+jobs=${MIRUT_JOBS:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
 
 echo "== build and test"
