@@ -17,9 +17,10 @@ fail() {
   exit 1
 }
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMIRUT_BUILD_APP=ON -DMIRUT_BUILD_TESTS=OFF \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMIRUT_BUILD_APP=ON -DMIRUT_BUILD_TESTS=OFF -DMIRUT_WERROR=ON \
   -DMIRUT_BUILD_BENCH=OFF >/dev/null
-# The release build's own output only when it fails: its warnings are the test build's matter.
+# The release build as the README gives it, warnings as errors: -O3 finds what the tests' build does not.
+# Its output only when it fails.
 log=$(cmake --build "$build" -j"$jobs" 2>&1) || { printf '%s\n' "$log"; fail "the release build failed"; }
 rm -f "$build"/mirut-e_*.deb
 log=$(cd "$build" && cpack -G DEB 2>&1) || { printf '%s\n' "$log"; fail "cpack failed"; }

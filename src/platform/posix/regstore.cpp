@@ -92,7 +92,8 @@ std::string FullPath(const std::string& key) {
   std::string_view k(key);
   while (!k.empty() && k.front() == '\\') k.remove_prefix(1);
   while (!k.empty() && k.back() == '\\') k.remove_suffix(1);
-  if (!k.empty()) path += "\\" + std::string(k);
+  // Appended piece by piece: GCC 12 at -O3 takes '"\\" + string' for an overlapping copy.
+  if (!k.empty()) path.append(1, '\\').append(k);
   return path;
 }
 
