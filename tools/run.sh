@@ -11,9 +11,11 @@ cmake --build build -j"${MIRUT_JOBS:-$(nproc)}"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   cat >&2 <<MSG
 ビルドは完了しましたが、画面 (X11/Wayland のディスプレイ) が見つからないため起動できません。
-デスクトップのターミナルから実行するか、DISPLAY を設定してください (例: xvfb-run bash tools/run.sh)。
+デスクトップのターミナルから実行するか、DISPLAY を設定してください。
+仮想の画面で動かすには、xvfb を入れて (apt install xvfb、root でなければ sudo を付けて) xvfb-run bash tools/run.sh としてください。
 Built, but there is no display to show the editor on (neither DISPLAY nor WAYLAND_DISPLAY is set).
-Run this from a desktop session, or give it one, e.g.: xvfb-run bash tools/run.sh
+Run this from a desktop session, or set DISPLAY. For a virtual display, install xvfb
+(apt install xvfb, through sudo unless root) and run: xvfb-run bash tools/run.sh
 The program is at: $(pwd)/build/src/app/mirut_e
 MSG
   exit 1
