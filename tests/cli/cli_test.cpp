@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -411,6 +412,8 @@ struct SizeRow {
   bool readWithout, readWith;  // whether the file is read without --allow-short, and with it
 };
 
+void PrintTo(const SizeRow& row, std::ostream* os) { *os << row.size << " bytes"; }
+
 constexpr std::uint64_t kLargest = layout::kMaximumFileSize;
 const SizeRow kSizeRows[] = {
     {9641, false, true},
@@ -452,13 +455,13 @@ TEST_P(CliSizeTest, ASaveIsReadWithinTheBoundsAndAShortOneWhenAskedFor) {
 
   const std::string before = command == "restore" ? other : bytes;
   if (!read) {
-    EXPECT_EQ(r.code, 3) << r.out;
+    EXPECT_EQ(r.code, 3) << "the file was used";
     const std::string shown = "「" + file + "」は " + std::to_string(row.size) + " バイトで、";
     EXPECT_NE(r.err.find(shown), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(row.size < 9642 ? "9,642 バイトに足りません。" : "16777216 バイト（16 MiB）を超えています。"),
               std::string::npos)
         << r.err;
-    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.out.empty()) << r.out.substr(0, 200);
     if (command == "restore") {
       EXPECT_TRUE(ReadAll(file) == bytes) << "the copy changed";
     }
