@@ -2,9 +2,12 @@
 // what it leaves on disk (the save, its .BAK, the backup history).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -15,6 +18,7 @@
 #include "components/backup_history.h"
 #include "savefile/layout.h"
 #include "support/image.h"
+#include "support/param_name.h"
 #include "support/temp_dir.h"
 
 namespace mirut::test {
@@ -371,6 +375,127 @@ TEST_F(CliTest, AShortFileIsUsedWhenAskedFor) {
   EXPECT_TRUE(ReadAll(save) == expected);
   EXPECT_EQ(ReadAll(BakOf(save)), "0123456789");
 }
+
+// A history copy as short as the save it was taken from goes back only with --allow-short, the
+// same as the file itself.
+TEST_F(CliTest, RestoreOfAShortCopyTakesTheOption) {
+  WriteAll(save, "0123456789");
+  ASSERT_EQ(Cli({"set", save, "item.36=5", "--allow-short"}).code, 0);
+  const std::string lengthened = ReadAll(save);
+  ASSERT_EQ(History().size(), 1u);
+
+  const CliResult refused = Cli({"restore", save, "1"});
+  EXPECT_EQ(refused.code, 3);
+  EXPECT_NE(refused.err.find("は 10 バイトで、セーブデータの項目がすべて入る 9,642 バイトに足りません。"), std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("--allow-short を付けてください。"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.out, "");
+  EXPECT_TRUE(ReadAll(save) == lengthened) << "a refused restore changed the save";
+  EXPECT_EQ(ReadAll(BakOf(save)), "0123456789") << "a refused restore replaced the .BAK";
+  EXPECT_EQ(History().size(), 1u) << "a refused restore took a history copy";
+
+  const CliResult restored = Cli({"restore", save, "1", "--allow-short"});
+  ASSERT_EQ(restored.code, 0) << restored.err;
+  EXPECT_TRUE(restored.out.ends_with("に戻しました。\n" + kWritten)) << restored.out;
+  EXPECT_EQ(ReadAll(save), "0123456789");
+  EXPECT_TRUE(ReadAll(BakOf(save)) == lengthened);
+  const auto copies = History();
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_TRUE(ReadAll(copies.back().path) == lengthened);
+}
+
+// Every command that reads a save, at both sides of both bounds, with and without --allow-short:
+// a whole save is 9,642 bytes to 16 MiB, both included, as in the editors; a shorter file is read
+// only when asked for, a larger one never.
+struct SizeRow {
+  std::uint64_t size;
+  bool readWithout, readWith;  // whether the file is read without --allow-short, and with it
+};
+
+void PrintTo(const SizeRow& row, std::ostream* os) { *os << row.size << " bytes"; }
+
+constexpr std::uint64_t kLargest = layout::kMaximumFileSize;
+const SizeRow kSizeRows[] = {
+    {9641, false, true},
+    {9642, true, true},
+    {kLargest, true, true},
+    {kLargest + 1, false, false},
+};
+
+using SizeCase = std::tuple<std::string, SizeRow, bool>;  // command, size, --allow-short
+
+class CliSizeTest : public CliTest, public ::testing::WithParamInterface<SizeCase> {
+ protected:
+  // Mixed bytes, the rest of a large file a hole, so that 16 MiB costs nothing to make.
+  static std::string MakeFile(const std::string& path, std::uint64_t size) {
+    const std::string head = PatternBytes(static_cast<std::size_t>(std::min<std::uint64_t>(size, 9642)));
+    WriteAll(path, head);
+    if (size > head.size())
+      std::filesystem::resize_file(std::filesystem::path(std::u8string(path.begin(), path.end())), size);
+    return ReadAll(path);
+  }
+};
+
+TEST_P(CliSizeTest, ASaveIsReadWithinTheBoundsAndAShortOneWhenAskedFor) {
+  const auto& [command, row, allowShort] = GetParam();
+  const bool read = allowShort ? row.readWith : row.readWithout;
+  // restore reads the copy and writes the save; the others read and write the save itself.
+  const std::string file = command == "restore" ? dir.File("COPY.DAT") : save;
+  const std::string other = std::string(9642, '\x5a');
+  if (command == "restore") WriteAll(save, other);
+  const std::string bytes = MakeFile(file, row.size);
+  ASSERT_EQ(bytes.size(), row.size);
+
+  std::vector<std::string> args = {command};
+  if (command == "dump") args.insert(args.end(), {file, "--json"});
+  if (command == "set") args.insert(args.end(), {file, "item.01=7"});
+  if (command == "restore") args.insert(args.end(), {save, file});
+  if (allowShort) args.push_back("--allow-short");
+  const CliResult r = Cli(args);
+
+  const std::string before = command == "restore" ? other : bytes;
+  if (!read) {
+    EXPECT_EQ(r.code, 3) << "the file was used";
+    const std::string shown = "「" + file + "」は " + std::to_string(row.size) + " バイトで、";
+    EXPECT_NE(r.err.find(shown), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(row.size < 9642 ? "9,642 バイトに足りません。" : "16777216 バイト（16 MiB）を超えています。"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out.substr(0, 200);
+    if (command == "restore") {
+      EXPECT_TRUE(ReadAll(file) == bytes) << "the copy changed";
+    }
+    ExpectUntouched(before);
+    return;
+  }
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  if (command == "dump") {
+    const std::vector<Dumped> rows = ParseJson(r.out);
+    ASSERT_EQ(rows.size(), ExpectedFields().size());
+    for (const Dumped& d : rows) {
+      if (!d.key.ends_with(".appear")) {
+        EXPECT_EQ(d.value, std::to_string(ValueIn(bytes, d.offset, d.width))) << d.key;
+      }
+    }
+    ExpectUntouched(bytes);
+    return;
+  }
+  std::string after = bytes;
+  if (command == "set") Put(after, 4800, 1, 7);
+  EXPECT_TRUE(ReadAll(save) == after) << "the save is not what was written";
+  EXPECT_TRUE(ReadAll(BakOf(save)) == before) << "the .BAK is not the save as it was";
+}
+
+std::string SizeCaseName(const ::testing::TestParamInfo<SizeCase>& info) {
+  const auto& [command, row, allowShort] = info.param;
+  return TestName(command + " of " + std::to_string(row.size) + " bytes" + (allowShort ? " with allow short" : ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, CliSizeTest,
+                         ::testing::Combine(::testing::Values("dump", "set", "restore"), ::testing::ValuesIn(kSizeRows),
+                                            ::testing::Bool()),
+                         SizeCaseName);
 
 TEST_F(CliTest, BackupsListsTheCopiesTheFirstMarked) {
   const std::string bytes = PatternBytes(9642);
