@@ -1,9 +1,10 @@
-// Keyboard use of the four windows: a focused push button answers Enter as it answers Space,
-// the About box closes on Esc, and pressing a page button leaves the focus where a person can
-// see it.
+// Keyboard use of the four windows: a focused push button answers Enter as it answers Space, and
+// once however long Enter is held; the About box closes on Esc, and pressing a page button leaves
+// the focus where a person can see it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QObject>
 #include <QPushButton>
@@ -65,6 +66,21 @@ void PressEach(QWidget& window, const std::vector<QPushButton*>& buttons, Qt::Ke
   }
 }
 
+// Enter held down on whatever has the focus: the press, then the auto-repeated release and
+// press pairs the keyboard sends while it is held, then the release.
+void HoldEnter(int repeats) {
+  const auto send = [](QEvent::Type type, bool autoRepeat) {
+    QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), autoRepeat);
+    QApplication::sendEvent(QApplication::focusWidget(), &event);
+  };
+  send(QEvent::KeyPress, false);
+  for (int i = 0; i < repeats; ++i) {
+    send(QEvent::KeyRelease, true);
+    send(QEvent::KeyPress, true);
+  }
+  send(QEvent::KeyRelease, false);
+}
+
 template <typename Form>
 void EnterOnEveryButtonOfAnEditor(const std::vector<QPushButton* Form::*>& order) {
   test::EditorWindow<Form> s;
@@ -115,6 +131,36 @@ TEST(Keyboard, EnterPressesTheFocusedButtonOfTheItemEditor) {
   using F = editors::TForm3;
   EnterOnEveryButtonOfAnEditor<F>({&F::Button1, &F::Button2, &F::Button3, &F::Button4, &F::Button5, &F::Button8,
                                    &F::Button9, &F::Button10, &F::Button7});
+}
+
+// Held down, Enter presses the button once: the message box it brings up is answered and the
+// file is not written a second time, over a .BAK that would then hold the edited data.
+TEST(Keyboard, AHeldEnterWritesTheFileOnce) {
+  test::EditorWindow<editors::TForm2> s;
+  s.Load();
+  s.Edit(1)->setText(QStringLiteral("7"));
+  s.form.Button3->setFocus(Qt::TabFocusReason);
+  Clicks clicks(s.form);
+  HoldEnter(3);
+  EXPECT_EQ(clicks.count[s.form.Button3], 1);
+  EXPECT_EQ(clicks.Total(), 1);
+  EXPECT_EQ(s.ui.messages.size(), 1u);
+  EXPECT_EQ(s.ui.Texts().value(0), test::kWritten);
+  EXPECT_EQ(test::ByteDifferences(s.original, s.Backup()), "");
+  EXPECT_NE(s.OnDisk(), s.original);
+}
+
+// A page button hands the focus on to the next one: a held Enter must not go on to press that.
+TEST(Keyboard, AHeldEnterOnAPageButtonMovesOnePage) {
+  test::EditorWindow<editors::TForm3> s;
+  s.Load();
+  s.form.Button8->setFocus(Qt::TabFocusReason);
+  Clicks clicks(s.form);
+  HoldEnter(3);
+  EXPECT_EQ(clicks.Total(), 1);
+  EXPECT_EQ(s.PagesShown(), (std::vector<bool>{false, true, false, false}));
+  EXPECT_EQ(QApplication::focusWidget(), s.form.Button9);
+  EXPECT_TRUE(s.form.Button9->isEnabled());
 }
 
 // Enter on OK and Esc anywhere close the box, and both save its placement as OK does.

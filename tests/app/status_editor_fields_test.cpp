@@ -1,6 +1,7 @@
 // What the status editor's fields show and write: every control bound to its own bytes on every
 // tab, a write without edits that changes nothing, four-byte values from 2^31 up shown negative,
-// the notations of an integer, and an appearance flag that is none of the list's entries.
+// the notations of an integer, an appearance flag that is none of the list's entries, and a value
+// too wide for its field shown from its first digit.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -180,3 +181,28 @@ TEST(StatusEditor, AnAppearanceFlagOutsideTheEntriesShowsNoneAndIsWrittenBackAsI
   }
 }
 
+
+// A value too wide for its field shows from its first digit: on the load, after クリアー over
+// something typed, and when its tab comes back.
+TEST(StatusEditor, AValueWiderThanItsFieldShowsFromItsFirstDigit) {
+  std::string bytes = test::SaveBytes();
+  test::PutLE(bytes, test::kBlockOf[0] + 32, 4, 1234567890u);
+  Editor e(bytes);
+  QLineEdit* field = e.form.Edit6;
+  const auto expectShownFromTheStart = [&](const char* after) {
+    SCOPED_TRACE(after);
+    EXPECT_EQ(field->text(), "1234567890");
+    EXPECT_GT(field->fontMetrics().horizontalAdvance(field->text()), field->width()) << "the value fits its field";
+    EXPECT_EQ(field->cursorPosition(), 0);
+  };
+  e.Load();
+  expectShownFromTheStart("the load");
+  e.Type(field, "5");
+  e.Click(e.form.Button2);
+  expectShownFromTheStart("クリアー");
+  field->end(false);
+  e.ClickTab(1);
+  e.ClickTab(0);
+  expectShownFromTheStart("the tab shown again");
+  EXPECT_TRUE(e.ui.messages.empty()) << e.ui.Texts().join("\n").toStdString();
+}

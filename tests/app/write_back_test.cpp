@@ -1,6 +1,6 @@
 // "ファイル書き込み" in both editors: the .BAK, the copy in the backup history, the question
-// when a save that exists got no .BAK, and a .BAK of the file being written, never of the one
-// before it.
+// when a save that exists got no .BAK (after No the edits stay out of the image), and a .BAK
+// of the file being written, never of the one before it.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -60,6 +60,26 @@ TYPED_TEST(WriteBack, NoBakMeansAQuestionWhoseDefaultNoWritesNothing) {
                         .arg(QString::fromStdString(w.Bak()), QString::fromStdString(history[0].path)));
   EXPECT_EQ(test::ReadAll(w.save), w.original);
   EXPECT_EQ(test::ReadAll(history[0].path), w.original);
+}
+
+// No leaves the save's image as it was loaded: クリアー then shows the loaded values again, and
+// the edits never reach the file.
+TYPED_TEST(WriteBack, NoToTheQuestionKeepsTheEditsOutOfTheImage) {
+  test::EditorWindow<TypeParam> w;
+  BlockTheBak(w);
+  w.Load(w.save);
+  const std::string loaded = w.Edit(1)->text().toStdString();
+  EditTheFirstField(w);
+  ASSERT_NE(w.Edit(1)->text().toStdString(), loaded);
+  w.ui.answers.push_back(forms::IDNO);
+  w.Write();
+  ASSERT_EQ(w.ui.messages.size(), 1u);
+  EXPECT_EQ(w.ui.messages[0].buttons, MsgButtons::YesNo);
+  EXPECT_EQ(test::ByteDifferences(w.original, test::ImageBytes(w.form.QevFileDump1)), "");
+  w.Click(w.form.Button2);
+  EXPECT_EQ(w.Edit(1)->text().toStdString(), loaded);
+  EXPECT_EQ(test::ByteDifferences(w.original, w.OnDisk()), "");
+  EXPECT_EQ(w.ui.messages.size(), 1u);
 }
 
 TYPED_TEST(WriteBack, YesWritesWithTheHistoryCopyAsTheOnlyBackup) {
