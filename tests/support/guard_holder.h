@@ -13,6 +13,7 @@
 #include <cstdio>
 #endif
 
+#include <functional>
 #include <string>
 
 namespace mirut::test {
@@ -39,8 +40,13 @@ class GuardHolder {
     }
   }
 
-  // Starts it without waiting for its answer, so that several can race for the guard.
-  void Spawn() {
+  // Exit code of a child in which prepare failed: the program never ran.
+  static constexpr int kNotPrepared = 126;
+
+  // Starts it without waiting for its answer, so that several can race for the guard. prepare,
+  // when given, runs in the child before the program starts (to change what the system does
+  // for it); false ends the child with kNotPrepared.
+  void Spawn(const std::function<bool()>& prepare = {}) {
     int in[2], out[2];
     if (::pipe(in) != 0) return;
     if (::pipe(out) != 0) {
@@ -54,6 +60,7 @@ class GuardHolder {
       ::dup2(out[1], 1);
       ::close(in[1]);
       ::close(out[0]);
+      if (prepare && !prepare()) ::_exit(kNotPrepared);
       ::execl(MIRUT_GUARD_HOLDER, MIRUT_GUARD_HOLDER, static_cast<char*>(nullptr));
       ::_exit(127);
     }

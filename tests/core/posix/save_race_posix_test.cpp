@@ -242,13 +242,25 @@ TEST_F(SaveRace, CopiesAreKeptWhereNoLinkCanBeMade) {
 }
 
 // Temporary files are named so that nobody would choose the name; files of other shapes are the
-// user's. Stale ones go with the next write of their save, beside it and in the history; one
-// another write holds stays, and so does one of another save in the folder: under such a name a
-// write of that save may be looking at what the game saved, which nobody holds.
+// user's, even one off by a digit or a letter's case and carrying the save's own key, and even in
+// the history, where every temp of the right shape goes. Stale ones go with the next write of
+// their save, beside it and in the history; one another write holds stays, and so does one of
+// another save in the folder: under such a name a write of that save may be looking at what the
+// game saved, which nobody holds.
 TEST_F(SaveRace, OnlyStaleTemporaryFilesOfOursAreRemoved) {
   Place p;
-  const std::vector<std::string> users = {p.dir.File(".mirut_e-abc123"), p.dir.File(".mirut_e-tmp-0123456789abcdef"),
-                                          p.dir.File(".mirut_e-tmp-0123456789abcdeg~")};
+  std::vector<std::string> users = {p.dir.File(".mirut_e-abc123"), p.dir.File(".mirut_e-tmp-0123456789abcdef"),
+                                    p.dir.File(".mirut_e-tmp-0123456789abcdeg~")};
+  const std::string key = mirut::platform::posix::TempKey(p.save);
+  for (const std::string& nearMiss : {
+           ".mirut_e-tmp-" + key + "89abcde~",    // a digit too few
+           ".mirut_e-tmp-" + key + "89abcdef0~",  // a digit too many
+           ".mirut_e-tmp-" + key + "89ABCDEF~",   // upper case
+           ".mirut_e-tnp-" + key + "89abcdef~",   // another prefix
+       }) {
+    users.push_back(p.dir.File(nearMiss));
+    users.push_back(p.history + "/" + nearMiss);
+  }
   for (const auto& u : users) WriteAll(u, "the user's");
   const std::string staleHere = p.dir.File(".mirut_e-tmp-" + mirut::platform::posix::TempKey(p.save) + "89abcdef~");
   const std::string anotherSaves = p.dir.File(".mirut_e-tmp-" + mirut::platform::posix::TempKey("MIRUT02.DAT") + "89abcdef~");
