@@ -12,6 +12,7 @@
 #include "components/qevbkup.h"
 #include "platform/path_limits.h"
 #include "support/cp932_split.h"
+#include "support/param_name.h"
 
 using mirut::PathParts;
 using mirut::SplitPath;
@@ -55,28 +56,33 @@ std::string Times(int n, const std::string& s) {
   return out;
 }
 
-const SplitCase kPlainRows[] = {
-    {"C:\\GAME\\SAVE\\MIRUT03.DAT", "C:", "\\GAME\\SAVE\\", "MIRUT03", ".DAT", false},
-    {"mirut01.dat", "", "", "mirut01", ".dat", false},
-    {".DAT", "", "", "", ".DAT", false},
-    {"C:\\GAME.V2\\MIRUT03", "C:", "\\GAME.V2\\", "MIRUT03", "", false},
-    {"C:\\GAME\\MIRUT03.DAT.OLD", "C:", "\\GAME\\", "MIRUT03.DAT", ".OLD", false},
-    {"C:\\GA*E\\MIRUT03.DAT", "C:", "\\GA*E\\", "MIRUT03", ".DAT", false},
-    {"C:\\GAME\\*.DAT", "C:", "\\GAME\\", "*", ".DAT", true},
-    {"C:\\GAME\\MIRUT?.DAT", "C:", "\\GAME\\", "MIRUT?", ".DAT", true},
-    {"C:\\GAME\\", "C:", "\\GAME\\", "", "", false},
-    {"C:\\GAME\\..", "C:", "\\GAME\\..", "", "", false},
-    {"C:\\GAME\\.", "C:", "\\GAME\\.", "", "", false},
-    {"C:\\GAME\\...", "C:", "\\GAME\\", "..", ".", false},
-    {"C:MIRUT01.DAT", "C:", "", "MIRUT01", ".DAT", false},
-    {"C:", "C:", "", "", "", false},
-    {"GAME:1\\A:B", "", "GAME:1\\", "A:B", "", false},
-    {"C:/GAME\\SAVE/MIRUT01.DAT", "C:", "/GAME\\SAVE/", "MIRUT01", ".DAT", false},
-    {"/home/u/save/MIRUT01.DAT", "", "/home/u/save/", "MIRUT01", ".DAT", false},
-    {"/home/u/.save/MIRUT01", "", "/home/u/.save/", "MIRUT01", "", false},
-    {"MIRUT01", "", "", "MIRUT01", "", false},
-    {"C:\\GAME\\MIRUT.EXE", "C:", "\\GAME\\", "MIRUT", ".EXE", false},
-    {"", "", "", "", "", false},
+struct NamedSplit {
+  const char* name;
+  SplitCase split;
+};
+
+const NamedSplit kPlainRows[] = {
+    {"a full path", "C:\\GAME\\SAVE\\MIRUT03.DAT", "C:", "\\GAME\\SAVE\\", "MIRUT03", ".DAT", false},
+    {"a bare name", "mirut01.dat", "", "", "mirut01", ".dat", false},
+    {"only an extension", ".DAT", "", "", "", ".DAT", false},
+    {"a dot in a folder", "C:\\GAME.V2\\MIRUT03", "C:", "\\GAME.V2\\", "MIRUT03", "", false},
+    {"two extensions", "C:\\GAME\\MIRUT03.DAT.OLD", "C:", "\\GAME\\", "MIRUT03.DAT", ".OLD", false},
+    {"a wildcard in a folder", "C:\\GA*E\\MIRUT03.DAT", "C:", "\\GA*E\\", "MIRUT03", ".DAT", false},
+    {"a star in the name", "C:\\GAME\\*.DAT", "C:", "\\GAME\\", "*", ".DAT", true},
+    {"a question mark in the name", "C:\\GAME\\MIRUT?.DAT", "C:", "\\GAME\\", "MIRUT?", ".DAT", true},
+    {"a folder alone", "C:\\GAME\\", "C:", "\\GAME\\", "", "", false},
+    {"dot dot", "C:\\GAME\\..", "C:", "\\GAME\\..", "", "", false},
+    {"dot", "C:\\GAME\\.", "C:", "\\GAME\\.", "", "", false},
+    {"three dots", "C:\\GAME\\...", "C:", "\\GAME\\", "..", ".", false},
+    {"a drive and a name", "C:MIRUT01.DAT", "C:", "", "MIRUT01", ".DAT", false},
+    {"a drive alone", "C:", "C:", "", "", "", false},
+    {"a colon that is no drive", "GAME:1\\A:B", "", "GAME:1\\", "A:B", "", false},
+    {"slashes of both kinds", "C:/GAME\\SAVE/MIRUT01.DAT", "C:", "/GAME\\SAVE/", "MIRUT01", ".DAT", false},
+    {"a POSIX path", "/home/u/save/MIRUT01.DAT", "", "/home/u/save/", "MIRUT01", ".DAT", false},
+    {"a POSIX dot folder", "/home/u/.save/MIRUT01", "", "/home/u/.save/", "MIRUT01", "", false},
+    {"a name without extension", "MIRUT01", "", "", "MIRUT01", "", false},
+    {"an executable", "C:\\GAME\\MIRUT.EXE", "C:", "\\GAME\\", "MIRUT", ".EXE", false},
+    {"empty", "", "", "", "", "", false},
 };
 
 // Code page 932: "ソ" is 83 5C and "表" is 95 5C, their second byte the same as '\'.
@@ -101,9 +107,12 @@ const SplitCase kCp932Rows[] = {
 
 }  // namespace
 
-TEST(PathSplit, SplitsIntoDriveDirectoryNameAndExtension) {
-  for (const SplitCase& c : kPlainRows) ExpectParts(SplitPath(c.path), c);
-}
+class PathSplitRow : public ::testing::TestWithParam<NamedSplit> {};
+
+TEST_P(PathSplitRow, SplitsIntoDriveDirectoryNameAndExtension) { ExpectParts(SplitPath(GetParam().split.path), GetParam().split); }
+
+INSTANTIATE_TEST_SUITE_P(PathSplit, PathSplitRow, ::testing::ValuesIn(kPlainRows),
+                         [](const auto& info) { return TestName(info.param.name); });
 
 // The rows the old split of code page 932 was made for, through the old split.
 TEST(PathSplit, Cp932TrailBytesWereNeverSeparatorsDotsOrWildcards) {
@@ -209,7 +218,7 @@ TEST(PathSplit, Cp932RowsSplitAsBeforeOnceInUtf8ButNearTheLimits) {
   const std::string d250 = "\\" + std::string(250, 'D') + "\\";  // 252 units, as bytes
   const std::string so250 = "\\" + Times(250, kSo932) + "\\";    // 252 units, 502 bytes
   std::vector<Row> rows;
-  for (const SplitCase& c : kPlainRows) rows.push_back({c.path, std::nullopt});
+  for (const NamedSplit& r : kPlainRows) rows.push_back({r.split.path, std::nullopt});
   for (const SplitCase& c : kCp932Rows) rows.push_back({c.path, std::nullopt});
   const Row nearTheLimits[] = {
       // paths of 259, 260 and 261 units
@@ -288,7 +297,7 @@ TEST(PathSplit, PosixSplitIsByteForByteAsBefore) {
   std::vector<std::string> paths = {"/home/u/セーブ/記録.DAT", "/" + Times(100, "ソ") + "/" + Times(90, "表") + ".DAT",
                                     std::string(5000, 'D') + "/N", "/u/" + Times(86, "ソ") + "." + Times(90, "表"),
                                     "/u/\xFF\xE3\x82.\xF0\x9F"};
-  for (const SplitCase& c : kPlainRows) paths.push_back(c.path);
+  for (const NamedSplit& r : kPlainRows) paths.push_back(r.split.path);
   for (const SplitCase& c : kCp932Rows) paths.push_back(c.path);
   for (const std::string& path : paths) {
     SCOPED_TRACE(path.substr(0, 16));
