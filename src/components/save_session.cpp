@@ -154,18 +154,9 @@ SaveSession::Checked SaveSession::CheckBeforeWrite(const std::string& orgFileNam
   return checked_;
 }
 
-SaveSession::Outcome SaveSession::Write(const Agreed& agreed) {
-  Outcome outcome;
-  if (checked_.NeedsConsent() && !agreed.withoutBackUp) {
-    outcome.kind = Outcome::kNotAgreed;
-    return outcome;
-  }
-  if (!TakeLock(kWaitInAWindow)) {
-    outcome.kind = Outcome::kBusy;
-    outcome.message = texts::SaveBusy(image_.FileName);
-    return outcome;
-  }
-
+// What this write may replace (what was read or last written, or the change the person agreed
+// to), what covers an in-place write, and where what it replaces goes.
+platform::SaveWriteGuard SaveSession::GuardFor(const Agreed& agreed) {
   platform::SaveWriteGuard guard;
   if (checked_.backedUp) guard.copiesOfOld.push_back(checked_.backUpName);
   if (!checked_.historyCopy.empty()) guard.copiesOfOld.push_back(checked_.historyCopy);
@@ -194,6 +185,22 @@ SaveSession::Outcome SaveSession::Write(const Agreed& agreed) {
   // descriptor it opened before the swap, and only that file gets those bytes. The older copy
   // then goes. The copy the check made (no .BAK) is the one the question named, and stays alone.
   guard.keepReplaced = checked_.historyCopy.empty();
+  return guard;
+}
+
+SaveSession::Outcome SaveSession::Write(const Agreed& agreed) {
+  Outcome outcome;
+  if (checked_.NeedsConsent() && !agreed.withoutBackUp) {
+    outcome.kind = Outcome::kNotAgreed;
+    return outcome;
+  }
+  if (!TakeLock(kWaitInAWindow)) {
+    outcome.kind = Outcome::kBusy;
+    outcome.message = texts::SaveBusy(image_.FileName);
+    return outcome;
+  }
+
+  const platform::SaveWriteGuard guard = GuardFor(agreed);
 
   platform::SaveWriteResult result;
   const bool written = image_.WriteFile(guard, result);

@@ -103,6 +103,7 @@ class SaveSession {
   bool TakeLock(int waitMilliseconds);
   void LetGoUnlessHeldForTheSession();
   void FlushBackUpsFolder();
+  platform::SaveWriteGuard GuardFor(const Agreed& agreed);
 
   TQevFileDump& image_;
   TQevBackUpFile& backup_;

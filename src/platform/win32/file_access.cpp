@@ -358,17 +358,7 @@ class SaveWrite {
     }
     if (!MayReplace(bytes)) {
       fail(FileStatus::kChangedOnDisk);
-      if (Move(win32::SaveMove::kBack, aside.get(), path_)) {
-        // Still held: a save landing right after waits until the copy is made (no longer than
-        // it would wait for a new file to be written), and cannot take the bytes before that.
-        KeepCopy(bytes, false);
-        aside.Close();
-      } else if (Exists(::GetLastError())) {
-        Keep(aside, bytes, false);  // a newer save stands at the path
-      } else {
-        KeepCopy(bytes, false);  // it stays aside, for the next read or write to put back
-      }
-      Pause(win32::SavePause::kMovedBack, path_);
+      PutBackRefused(aside, bytes);
       return;
     }
     if (Move(win32::SaveMove::kIn, temp.get(), path_)) {
@@ -391,6 +381,21 @@ class SaveWrite {
       return;
     }
     MoveBack(aside, &bytes);
+  }
+
+  // Bytes the write may not replace go back to the path and are kept.
+  void PutBackRefused(Handle& aside, const std::vector<unsigned char>& bytes) {
+    if (Move(win32::SaveMove::kBack, aside.get(), path_)) {
+      // Still held: a save landing right after waits until the copy is made (no longer than it
+      // would wait for a new file to be written), and cannot take the bytes before that.
+      KeepCopy(bytes, false);
+      aside.Close();
+    } else if (Exists(::GetLastError())) {
+      Keep(aside, bytes, false);  // a newer save stands at the path
+    } else {
+      KeepCopy(bytes, false);  // it stays aside, for the next read or write to put back
+    }
+    Pause(win32::SavePause::kMovedBack, path_);
   }
 
   // Puts the aside back at the path, never over a file. When a file landed there meanwhile the
