@@ -36,10 +36,10 @@ TEST(Application, TitleIsTheExecutableNameCutAtItsFirstDot) {
 
 TEST(Application, MessageBoxesCarryTextCaptionIconAndButtons) {
   FakeUi ui;
-  ui.answers = {IDNO};
-  EXPECT_EQ(Application->MessageBox("作業を終了しますか？", "終了", MB_ICONQUESTION | MB_YESNO), IDNO);
-  EXPECT_EQ(Application->MessageBox("w", "c", MB_ICONWARNING | MB_OK), IDOK);
-  Application->MessageBox("i", "c", MB_ICONINFORMATION | MB_OK);
+  ui.answers = {MsgAnswer::No};
+  EXPECT_EQ(Application->Ask("作業を終了しますか？", "終了", MsgIcon::Question, YesNo::Yes), YesNo::No);
+  Application->Tell("w", "c", MsgIcon::Warning);
+  Application->Tell("i", "c", MsgIcon::Information);
   ShowMessage("データを書き換えました。");
   // Exceptions carry the core's texts, in the system's narrow encoding.
   Application->ShowException(std::runtime_error("'abc' は整数ではありません"));
@@ -47,10 +47,11 @@ TEST(Application, MessageBoxesCarryTextCaptionIconAndButtons) {
   ASSERT_EQ(ui.messages.size(), 5u);
   EXPECT_EQ(ui.messages[0].icon, MsgIcon::Question);
   EXPECT_EQ(ui.messages[0].buttons, MsgButtons::YesNo);
-  EXPECT_EQ(ui.messages[0].defaultAnswer, IDYES);
+  EXPECT_EQ(ui.messages[0].defaultAnswer, MsgAnswer::Yes);
   EXPECT_EQ(ui.messages[0].caption, "終了");
   EXPECT_EQ(ui.messages[1].icon, MsgIcon::Warning);
   EXPECT_EQ(ui.messages[1].buttons, MsgButtons::Ok);
+  EXPECT_EQ(ui.messages[1].defaultAnswer, MsgAnswer::Ok);
   EXPECT_EQ(ui.messages[2].icon, MsgIcon::Information);
   EXPECT_EQ(ui.messages[3].icon, MsgIcon::None);
   EXPECT_EQ(ui.messages[3].caption, "Mirut_e");
