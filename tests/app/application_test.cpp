@@ -61,6 +61,50 @@ TEST(Application, MessageBoxesCarryTextCaptionIconAndButtons) {
   EXPECT_EQ(ui.messages[4].text, "'abc' は整数ではありません.");
 }
 
+// A question's default reaches the box as its button, and the seam's answer comes back as the
+// question's: one that is no button of it (a fake's mistake) counts as the last button's.
+TEST(Application, AQuestionsDefaultAndAnswerAreItsOwnButtons) {
+  FakeUi ui;
+  const struct {
+    YesNo byDefault;
+    MsgAnswer shownDefault, answer;
+    YesNo asked;
+  } twos[] = {
+      {YesNo::Yes, MsgAnswer::Yes, MsgAnswer::Yes, YesNo::Yes},
+      {YesNo::No, MsgAnswer::No, MsgAnswer::Yes, YesNo::Yes},
+      {YesNo::Yes, MsgAnswer::Yes, MsgAnswer::No, YesNo::No},
+      {YesNo::Yes, MsgAnswer::Yes, MsgAnswer::Cancel, YesNo::No},
+      {YesNo::Yes, MsgAnswer::Yes, MsgAnswer::Ok, YesNo::No},
+  };
+  for (const auto& c : twos) {
+    ui.messages.clear();
+    ui.answers = {c.answer};
+    EXPECT_EQ(Application->Ask("?", "c", MsgIcon::Question, c.byDefault), c.asked);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(ui.messages[0].defaultAnswer, c.shownDefault);
+  }
+  const struct {
+    YesNoCancel byDefault;
+    MsgAnswer shownDefault, answer;
+    YesNoCancel asked;
+  } threes[] = {
+      {YesNoCancel::Yes, MsgAnswer::Yes, MsgAnswer::No, YesNoCancel::No},
+      {YesNoCancel::No, MsgAnswer::No, MsgAnswer::Yes, YesNoCancel::Yes},
+      {YesNoCancel::Cancel, MsgAnswer::Cancel, MsgAnswer::Cancel, YesNoCancel::Cancel},
+      {YesNoCancel::Cancel, MsgAnswer::Cancel, MsgAnswer::Ok, YesNoCancel::Cancel},
+  };
+  for (const auto& c : threes) {
+    ui.messages.clear();
+    ui.answers = {c.answer};
+    EXPECT_EQ(Application->Ask("?", "c", MsgIcon::Warning, c.byDefault, {"a", "b", "c"}), c.asked);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].buttons, MsgButtons::YesNoCancel);
+    EXPECT_EQ(ui.messages[0].defaultAnswer, c.shownDefault);
+    EXPECT_EQ(ui.messages[0].buttonTexts, QStringList({"a", "b", "c"}));
+  }
+}
+
 TEST(Application, HelpOpensAnExistingFileAndSaysSoWhenItIsMissing) {
   FakeUi ui;
   mirut::test::TempDir dir;
