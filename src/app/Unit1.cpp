@@ -65,14 +65,14 @@ void TForm1::Button1Click() {
       forms::ShowModalAndDestroy(editors::Form3, this);
       break;
     default:
-      forms::Application->MessageBox(QStringLiteral("どれかを選択してください！"), QStringLiteral("ミルタリア"),
-                                     forms::MB_ICONWARNING | forms::MB_OK);
+      forms::Application->Tell(QStringLiteral("どれかを選択してください！"), QStringLiteral("ミルタリア"),
+                               forms::MsgIcon::Warning);
   }
 }
 
 void TForm1::Button2Click() {
-  if (forms::Application->MessageBox(QStringLiteral("作業を終了しますか？"), QStringLiteral("終了"),
-                                     forms::MB_ICONQUESTION | forms::MB_YESNO) == forms::IDYES) {
+  if (forms::Application->Ask(QStringLiteral("作業を終了しますか？"), QStringLiteral("終了"), forms::MsgIcon::Question,
+                              forms::YesNo::Yes) == forms::YesNo::Yes) {
     Close();
   }
 }

@@ -115,8 +115,8 @@ void FieldRows::CheckLeft(QLineEdit* field) const {
   if (at == shown_.end()) return;
   const RangeCheck check = binder_.Check(static_cast<std::size_t>(at - shown_.begin()), *this);
   if (check.accepted) return;
-  forms::Application->MessageBox(QString::fromStdString(check.message), QString::fromStdString(check.caption),
-                                 forms::MB_ICONINFORMATION | forms::MB_OK);
+  forms::Application->Tell(QString::fromStdString(check.message), QString::fromStdString(check.caption),
+                           forms::MsgIcon::Information);
   field->setText(QString::fromStdString(check.fieldText));
 }
 

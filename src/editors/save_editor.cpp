@@ -111,7 +111,7 @@ bool TSaveEditor::LoadFile(const QString& name) {
   SaveSession session(QevFileDump1, QevBackUpFile1);
   SaveSession::Loaded loaded = session.Load(file, kSaveSizes);
   if (loaded.kind == SaveSession::Loaded::kOddSize) {
-    if (!ConfirmOddSize(name, loaded.size)) return false;
+    if (ConfirmOddSize(name, loaded.size) != OddSizeAnswer::Load) return false;
     loaded = session.Load(file, kSaveSizes, true);
   }
   OpenDialog1.FileName = name;
@@ -124,10 +124,9 @@ bool TSaveEditor::LoadFile(const QString& name) {
 bool TSaveEditor::GoOnOverChange(DiskChange change) {
   if (change == DiskChange::kNone) return true;
   const QString name = OpenDialog1.FileName;
-  const int answer = AskAboutDiskChange(change, name, NowOnDisk(QevFileDump1.FileName));
-  if (change == DiskChange::kGone) return answer == forms::IDYES;
-  if (answer == forms::IDYES && LoadFile(name)) Button2Click();
-  return answer == forms::IDNO;
+  const DiskChangeAnswer answer = AskAboutDiskChange(change, name, NowOnDisk(QevFileDump1.FileName));
+  if (answer == DiskChangeAnswer::Reload && LoadFile(name)) Button2Click();
+  return answer == DiskChangeAnswer::Overwrite;
 }
 
 void TSaveEditor::WriteBack(const std::function<void()>& storeFields) {
@@ -148,7 +147,8 @@ void TSaveEditor::WriteBack(const std::function<void()>& storeFields) {
       continue;
     }
     if (checked.NeedsConsent() &&
-        !ConfirmWriteWithoutBackUp(checked.backUpName, checked.historyCopy, checked.historyError)) {
+        ConfirmWriteWithoutBackUp(checked.backUpName, checked.historyCopy, checked.historyError) !=
+            NoBackUpAnswer::Write) {
       return;
     }
     if (!stored) {

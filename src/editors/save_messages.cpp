@@ -11,7 +11,6 @@
 
 namespace mirut::editors {
 
-
 namespace {
 
 // A count of bytes as a person reads it: 9,642.
@@ -19,17 +18,17 @@ QString Bytes(std::uint64_t n) { return QLocale(QLocale::Japanese, QLocale::Japa
 
 }  // namespace
 
-bool ConfirmWriteWithoutBackUp(const std::string& backUpName, const std::string& historyCopy,
-                               const std::string& historyError) {
+NoBackUpAnswer ConfirmWriteWithoutBackUp(const std::string& backUpName, const std::string& historyCopy,
+                                         const std::string& historyError) {
   QString text = QString::fromStdString(texts::WithoutBackUpFacts(backUpName, historyCopy, historyError));
   if (historyCopy.empty()) text += QStringLiteral("書き込むと、書き込む前のデータには戻せません。\n");
   text += QStringLiteral("\nこのまま書き込みますか？");
-  return forms::Application->MessageBox(text, QStringLiteral("書き込み確認"),
-                                        forms::MB_YESNO | forms::MB_ICONWARNING | forms::MB_DEFBUTTON2) ==
-         forms::IDYES;
+  const forms::YesNo answer =
+      forms::Application->Ask(text, QStringLiteral("書き込み確認"), forms::MsgIcon::Warning, forms::YesNo::No);
+  return answer == forms::YesNo::Yes ? NoBackUpAnswer::Write : NoBackUpAnswer::Cancel;
 }
 
-bool ConfirmOddSize(const QString& name, std::uint64_t size) {
+OddSizeAnswer ConfirmOddSize(const QString& name, std::uint64_t size) {
   QString text = QStringLiteral("ファイル「%1」の大きさは %2 バイトです。\n"
                                 "セーブデータは %3 バイト以上あり、%4 バイト（%5 MiB）を超えることはありません。\n")
                      .arg(name, Bytes(size), Bytes(layout::kMinimumFileSize), Bytes(layout::kMaximumFileSize),
@@ -41,9 +40,9 @@ bool ConfirmOddSize(const QString& name, std::uint64_t size) {
     text += QStringLiteral("このまま読み込むと、しばらく時間がかかり、ファイルと同じ大きさのメモリーを使います。\n");
   }
   text += QStringLiteral("\nこのファイルを読み込みますか？");
-  return forms::Application->MessageBox(text, QStringLiteral("読み込み確認"),
-                                        forms::MB_YESNO | forms::MB_ICONWARNING | forms::MB_DEFBUTTON2) ==
-         forms::IDYES;
+  const forms::YesNo answer =
+      forms::Application->Ask(text, QStringLiteral("読み込み確認"), forms::MsgIcon::Warning, forms::YesNo::No);
+  return answer == forms::YesNo::Yes ? OddSizeAnswer::Load : OddSizeAnswer::Cancel;
 }
 
 QString NowOnDisk(const std::string& file) {
@@ -54,14 +53,14 @@ QString NowOnDisk(const std::string& file) {
       .arg(Bytes(state->size), when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
 }
 
-int AskAboutDiskChange(DiskChange change, const QString& name, const QString& nowOnDisk) {
+DiskChangeAnswer AskAboutDiskChange(DiskChange change, const QString& name, const QString& nowOnDisk) {
   const QString caption = QStringLiteral("書き込み確認");
   const QString facts = QString::fromStdString(texts::DiskChangeFacts(change, name.toStdString()));
   if (change == DiskChange::kGone) {
     const QString text = facts + QStringLiteral("書き込むと、このウィンドウの内容でファイルを作り直します。\n"
                                                 "\n書き込みますか？");
-    return forms::Application->MessageBox(text, caption,
-                                          forms::MB_YESNO | forms::MB_ICONWARNING | forms::MB_DEFBUTTON2);
+    const forms::YesNo answer = forms::Application->Ask(text, caption, forms::MsgIcon::Warning, forms::YesNo::No);
+    return answer == forms::YesNo::Yes ? DiskChangeAnswer::Overwrite : DiskChangeAnswer::Cancel;
   }
   QString text = facts + nowOnDisk;
   text += QStringLiteral("このまま書き込むと、そのファイルの内容は失われます"
@@ -69,9 +68,14 @@ int AskAboutDiskChange(DiskChange change, const QString& name, const QString& no
                          "\n再読み込み: 今のファイルを読み込み直します。このウィンドウで変えた値は捨てられます。\n"
                          "上書き: このウィンドウの内容で書き込みます。\n"
                          "中止: 何も書き込みません。");
-  return forms::Application->MessageBox(
-      text, caption, forms::MB_YESNOCANCEL | forms::MB_ICONWARNING | forms::MB_DEFBUTTON3,
-      {QStringLiteral("再読み込み"), QStringLiteral("上書き"), QStringLiteral("中止")});
+  // The buttons stand where Yes, No and Cancel stand, captioned with what each does.
+  switch (forms::Application->Ask(text, caption, forms::MsgIcon::Warning, forms::YesNoCancel::Cancel,
+                                  {QStringLiteral("再読み込み"), QStringLiteral("上書き"), QStringLiteral("中止")})) {
+    case forms::YesNoCancel::Yes: return DiskChangeAnswer::Reload;
+    case forms::YesNoCancel::No: return DiskChangeAnswer::Overwrite;
+    case forms::YesNoCancel::Cancel: break;
+  }
+  return DiskChangeAnswer::Cancel;
 }
 
 void TellDroppedSeveral(qsizetype count) {

@@ -15,16 +15,6 @@ TApplication* Application = nullptr;
 
 namespace {
 
-MsgIcon IconOf(unsigned flags) {
-  switch (flags & 0xF0u) {
-    case MB_ICONSTOP: return MsgIcon::Stop;
-    case MB_ICONQUESTION: return MsgIcon::Question;
-    case MB_ICONWARNING: return MsgIcon::Warning;
-    case MB_ICONINFORMATION: return MsgIcon::Information;
-    default: return MsgIcon::None;
-  }
-}
-
 QWidget* ActiveParent() {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
   return QApplication::activeWindow();
@@ -45,38 +35,38 @@ QString TApplication::TitleFromExecutable(const QString& executablePath) {
   return name;
 }
 
-int TApplication::MessageBox(const QString& text, const QString& caption, unsigned flags,
-                             const QStringList& buttonTexts) {
-  MessageRequest r;
-  r.text = text;
-  r.caption = caption;
-  r.icon = IconOf(flags);
-  r.buttonTexts = buttonTexts;
-  switch (flags & 0x0Fu) {
-    case MB_YESNO: r.buttons = MsgButtons::YesNo; break;
-    case MB_YESNOCANCEL: r.buttons = MsgButtons::YesNoCancel; break;
-    default: r.buttons = MsgButtons::Ok; break;
+// The windows were designed with Win32's boxes: Tell is MB_OK, Ask MB_YESNO or MB_YESNOCANCEL,
+// with MB_DEFBUTTON2 where No is the default and MB_DEFBUTTON3 where Cancel is; the answers are
+// IDOK, IDYES, IDNO and IDCANCEL. Anything but Yes or No counts as the last button's answer.
+void TApplication::Tell(const QString& text, const QString& caption, MsgIcon icon) {
+  Ui().ShowMessageBox(ActiveParent(), {text, caption, icon, MsgButtons::Ok, MsgAnswer::Ok, {}});
+}
+
+YesNo TApplication::Ask(const QString& text, const QString& caption, MsgIcon icon, YesNo byDefault) {
+  const MsgAnswer d = byDefault == YesNo::Yes ? MsgAnswer::Yes : MsgAnswer::No;
+  const MsgAnswer a = Ui().ShowMessageBox(ActiveParent(), {text, caption, icon, MsgButtons::YesNo, d, {}});
+  return a == MsgAnswer::Yes ? YesNo::Yes : YesNo::No;
+}
+
+YesNoCancel TApplication::Ask(const QString& text, const QString& caption, MsgIcon icon, YesNoCancel byDefault,
+                              const QStringList& buttonTexts) {
+  const MsgAnswer d = byDefault == YesNoCancel::Yes ? MsgAnswer::Yes
+                      : byDefault == YesNoCancel::No ? MsgAnswer::No
+                                                     : MsgAnswer::Cancel;
+  switch (Ui().ShowMessageBox(ActiveParent(), {text, caption, icon, MsgButtons::YesNoCancel, d, buttonTexts})) {
+    case MsgAnswer::Yes: return YesNoCancel::Yes;
+    case MsgAnswer::No: return YesNoCancel::No;
+    default: return YesNoCancel::Cancel;
   }
-  if (r.buttons == MsgButtons::Ok) {
-    r.defaultAnswer = IDOK;
-  } else if ((flags & 0xF00u) == MB_DEFBUTTON2) {
-    r.defaultAnswer = IDNO;
-  } else if ((flags & 0xF00u) == MB_DEFBUTTON3 && r.buttons == MsgButtons::YesNoCancel) {
-    r.defaultAnswer = IDCANCEL;
-  } else {
-    r.defaultAnswer = IDYES;
-  }
-  return Ui().ShowMessageBox(ActiveParent(), r);
 }
 
 void TApplication::ShowException(const std::exception& e) {
-  MessageBox(QString::fromUtf8(e.what()) + u'.', Title, MB_OK | MB_ICONSTOP);
+  Tell(QString::fromUtf8(e.what()) + u'.', Title, MsgIcon::Stop);
 }
 
 void TApplication::HelpContext(int context) {
   if (HelpFile.isEmpty() || !QFileInfo(HelpFile).isFile()) {
-    MessageBox(QStringLiteral("ヘルプファイル「%1」が見つかりません。").arg(HelpFile), Title,
-               MB_OK | MB_ICONWARNING);
+    Tell(QStringLiteral("ヘルプファイル「%1」が見つかりません。").arg(HelpFile), Title, MsgIcon::Warning);
     return;
   }
   Ui().ShowHelp(ActiveParent(), HelpFile, context);

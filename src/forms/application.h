@@ -2,9 +2,16 @@
 
 #include <QApplication>
 #include <QString>
+#include <QStringList>
 #include <exception>
 
+#include "forms/ui_seam.h"
+
 namespace mirut::forms {
+
+// The answers of a question with two buttons, and of one with three, in the buttons' order.
+enum class YesNo { Yes, No };
+enum class YesNoCancel { Yes, No, Cancel };
 
 class TForm;
 
@@ -22,10 +29,13 @@ class TApplication {
   QString HelpFile;
   TForm* MainForm = nullptr;
 
-  // flags: MB_OK, MB_YESNO or MB_YESNOCANCEL with one MB_ICON* value; Yes is the default unless
-  // MB_DEFBUTTON2 makes it No or MB_DEFBUTTON3 Cancel. buttonTexts: captions in place of the
-  // standard ones, in the buttons' order.
-  int MessageBox(const QString& text, const QString& caption, unsigned flags, const QStringList& buttonTexts = {});
+  // A message with an OK button.
+  void Tell(const QString& text, const QString& caption, MsgIcon icon);
+  // A question. byDefault: the answer Enter gives; Escape gives the last button's. buttonTexts:
+  // captions in place of the standard ones, in the buttons' order.
+  YesNo Ask(const QString& text, const QString& caption, MsgIcon icon, YesNo byDefault);
+  YesNoCancel Ask(const QString& text, const QString& caption, MsgIcon icon, YesNoCancel byDefault,
+                  const QStringList& buttonTexts = {});
   // The standard report of an exception that a handler did not catch.
   void ShowException(const std::exception& e);
   // Opens the help file at a topic; a missing file is said so in a message, not a failure.

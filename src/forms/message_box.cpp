@@ -36,12 +36,14 @@ MessageBox::MessageBox(QWidget* parent, const MessageRequest& r)
     : QMessageBox(ToQt(r.icon), r.caption, r.text, QMessageBox::NoButton, parent),
       label_(findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
   setTextFormat(Qt::PlainText);  // file names are shown as they are, never as markup
-  std::vector<std::pair<QMessageBox::StandardButton, int>> standard;
+  std::vector<std::pair<QMessageBox::StandardButton, MsgAnswer>> standard;
   switch (r.buttons) {
-    case MsgButtons::Ok: standard = {{QMessageBox::Ok, IDOK}}; break;
-    case MsgButtons::YesNo: standard = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    case MsgButtons::Ok: standard = {{QMessageBox::Ok, MsgAnswer::Ok}}; break;
+    case MsgButtons::YesNo: standard = {{QMessageBox::Yes, MsgAnswer::Yes}, {QMessageBox::No, MsgAnswer::No}}; break;
     case MsgButtons::YesNoCancel:
-      standard = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+      standard = {{QMessageBox::Yes, MsgAnswer::Yes},
+                  {QMessageBox::No, MsgAnswer::No},
+                  {QMessageBox::Cancel, MsgAnswer::Cancel}};
       break;
   }
   for (std::size_t i = 0; i < standard.size(); ++i) {
@@ -58,7 +60,7 @@ MessageBox::MessageBox(QWidget* parent, const MessageRequest& r)
   if (label_) label_->installEventFilter(this);
 }
 
-int MessageBox::Answer() const {
+MsgAnswer MessageBox::Answer() const {
   for (const Choice& c : choices_) {
     if (clickedButton() == c.button) return c.answer;
   }

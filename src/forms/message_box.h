@@ -27,7 +27,7 @@ class MessageBox : public QMessageBox {
 
   // The answer of the button that closed the box; closed any other way (Escape, the window's
   // close button), the last button's.
-  int Answer() const;
+  MsgAnswer Answer() const;
 
  protected:
   bool event(QEvent* event) override;
@@ -59,7 +59,7 @@ class MessageBox : public QMessageBox {
 
   struct Choice {
     QAbstractButton* button;
-    int answer;
+    MsgAnswer answer;
   };
   std::vector<Choice> choices_;
   QLabel* label_;

@@ -9,7 +9,7 @@ namespace {
 
 class RealUi final : public UiSeam {
  public:
-  int ShowMessageBox(QWidget* parent, const MessageRequest& r) override {
+  MsgAnswer ShowMessageBox(QWidget* parent, const MessageRequest& r) override {
     MessageBox box(parent, r);
     box.exec();
     return box.Answer();

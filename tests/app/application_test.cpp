@@ -36,10 +36,10 @@ TEST(Application, TitleIsTheExecutableNameCutAtItsFirstDot) {
 
 TEST(Application, MessageBoxesCarryTextCaptionIconAndButtons) {
   FakeUi ui;
-  ui.answers = {IDNO};
-  EXPECT_EQ(Application->MessageBox("作業を終了しますか？", "終了", MB_ICONQUESTION | MB_YESNO), IDNO);
-  EXPECT_EQ(Application->MessageBox("w", "c", MB_ICONWARNING | MB_OK), IDOK);
-  Application->MessageBox("i", "c", MB_ICONINFORMATION | MB_OK);
+  ui.answers = {MsgAnswer::No};
+  EXPECT_EQ(Application->Ask("作業を終了しますか？", "終了", MsgIcon::Question, YesNo::Yes), YesNo::No);
+  Application->Tell("w", "c", MsgIcon::Warning);
+  Application->Tell("i", "c", MsgIcon::Information);
   ShowMessage("データを書き換えました。");
   // Exceptions carry the core's texts, in the system's narrow encoding.
   Application->ShowException(std::runtime_error("'abc' は整数ではありません"));
@@ -47,10 +47,11 @@ TEST(Application, MessageBoxesCarryTextCaptionIconAndButtons) {
   ASSERT_EQ(ui.messages.size(), 5u);
   EXPECT_EQ(ui.messages[0].icon, MsgIcon::Question);
   EXPECT_EQ(ui.messages[0].buttons, MsgButtons::YesNo);
-  EXPECT_EQ(ui.messages[0].defaultAnswer, IDYES);
+  EXPECT_EQ(ui.messages[0].defaultAnswer, MsgAnswer::Yes);
   EXPECT_EQ(ui.messages[0].caption, "終了");
   EXPECT_EQ(ui.messages[1].icon, MsgIcon::Warning);
   EXPECT_EQ(ui.messages[1].buttons, MsgButtons::Ok);
+  EXPECT_EQ(ui.messages[1].defaultAnswer, MsgAnswer::Ok);
   EXPECT_EQ(ui.messages[2].icon, MsgIcon::Information);
   EXPECT_EQ(ui.messages[3].icon, MsgIcon::None);
   EXPECT_EQ(ui.messages[3].caption, "Mirut_e");
@@ -58,6 +59,50 @@ TEST(Application, MessageBoxesCarryTextCaptionIconAndButtons) {
   EXPECT_EQ(ui.messages[4].icon, MsgIcon::Stop);
   EXPECT_EQ(ui.messages[4].caption, "Mirut_e");
   EXPECT_EQ(ui.messages[4].text, "'abc' は整数ではありません.");
+}
+
+// A question's default reaches the box as its button, and the seam's answer comes back as the
+// question's: one that is no button of it (a fake's mistake) counts as the last button's.
+TEST(Application, AQuestionsDefaultAndAnswerAreItsOwnButtons) {
+  FakeUi ui;
+  const struct {
+    YesNo byDefault;
+    MsgAnswer shownDefault, answer;
+    YesNo asked;
+  } twos[] = {
+      {YesNo::Yes, MsgAnswer::Yes, MsgAnswer::Yes, YesNo::Yes},
+      {YesNo::No, MsgAnswer::No, MsgAnswer::Yes, YesNo::Yes},
+      {YesNo::Yes, MsgAnswer::Yes, MsgAnswer::No, YesNo::No},
+      {YesNo::Yes, MsgAnswer::Yes, MsgAnswer::Cancel, YesNo::No},
+      {YesNo::Yes, MsgAnswer::Yes, MsgAnswer::Ok, YesNo::No},
+  };
+  for (const auto& c : twos) {
+    ui.messages.clear();
+    ui.answers = {c.answer};
+    EXPECT_EQ(Application->Ask("?", "c", MsgIcon::Question, c.byDefault), c.asked);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(ui.messages[0].defaultAnswer, c.shownDefault);
+  }
+  const struct {
+    YesNoCancel byDefault;
+    MsgAnswer shownDefault, answer;
+    YesNoCancel asked;
+  } threes[] = {
+      {YesNoCancel::Yes, MsgAnswer::Yes, MsgAnswer::No, YesNoCancel::No},
+      {YesNoCancel::No, MsgAnswer::No, MsgAnswer::Yes, YesNoCancel::Yes},
+      {YesNoCancel::Cancel, MsgAnswer::Cancel, MsgAnswer::Cancel, YesNoCancel::Cancel},
+      {YesNoCancel::Cancel, MsgAnswer::Cancel, MsgAnswer::Ok, YesNoCancel::Cancel},
+  };
+  for (const auto& c : threes) {
+    ui.messages.clear();
+    ui.answers = {c.answer};
+    EXPECT_EQ(Application->Ask("?", "c", MsgIcon::Warning, c.byDefault, {"a", "b", "c"}), c.asked);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].buttons, MsgButtons::YesNoCancel);
+    EXPECT_EQ(ui.messages[0].defaultAnswer, c.shownDefault);
+    EXPECT_EQ(ui.messages[0].buttonTexts, QStringList({"a", "b", "c"}));
+  }
 }
 
 TEST(Application, HelpOpensAnExistingFileAndSaysSoWhenItIsMissing) {

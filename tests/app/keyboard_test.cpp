@@ -113,7 +113,7 @@ void EnterOnEveryButtonOfAnEditor(const std::vector<QPushButton* Form::*>& order
 TEST(Keyboard, EnterPressesTheFocusedButtonOfTheMainMenu) {
   test::IsolatedHome home;
   test::FakeUi ui;
-  ui.answers = {forms::IDOK, forms::IDNO};
+  ui.answers = {forms::MsgAnswer::Ok, forms::MsgAnswer::No};
   app::TForm1 form;
   form.Show();
   ShowActive(form);

@@ -68,7 +68,7 @@ TYPED_TEST(LoadSize, AFileThatCannotBeAWholeSaveIsAskedAboutAndNoLeavesTheWindow
     EXPECT_EQ(q.caption, QStringLiteral("読み込み確認"));
     EXPECT_EQ(q.icon, forms::MsgIcon::Warning);
     EXPECT_EQ(q.buttons, forms::MsgButtons::YesNo);
-    EXPECT_EQ(q.defaultAnswer, forms::IDNO);
+    EXPECT_EQ(q.defaultAnswer, forms::MsgAnswer::No);
     EXPECT_EQ(EditorState::Of(w.form), before);
     // The next write goes where it went before, with what the window holds.
     w.Write();
@@ -82,7 +82,7 @@ TYPED_TEST(LoadSize, AFileThatCannotBeAWholeSaveIsAskedAboutAndNoLeavesTheWindow
 TYPED_TEST(LoadSize, YesLoadsTheFileAsItIs) {
   test::EditorWindow<TypeParam> w;
   const std::string odd = MakeFile(w.dir, 10);
-  w.ui.answers.push_back(forms::IDYES);
+  w.ui.answers.push_back(forms::MsgAnswer::Yes);
   w.Load(odd);
   ASSERT_EQ(w.ui.messages.size(), 1u);
   EXPECT_EQ(w.form.QevFileDump1.FileName, odd);

@@ -86,7 +86,7 @@ TEST(MainMenu, EachChoiceOpensItsEditorModallyAndDestroysItAfterwards) {
 
 TEST(MainMenu, QuitAsksFirstAndOnlyYesCloses) {
   Menu m;
-  m.ui.answers = {forms::IDNO, forms::IDYES};
+  m.ui.answers = {forms::MsgAnswer::No, forms::MsgAnswer::Yes};
   QTest::mouseClick(m.form.Button2, Qt::LeftButton);
   EXPECT_TRUE(m.form.isVisible());
   ASSERT_EQ(m.ui.messages.size(), 1u);
@@ -94,7 +94,7 @@ TEST(MainMenu, QuitAsksFirstAndOnlyYesCloses) {
   EXPECT_EQ(m.ui.messages[0].caption, "終了");
   EXPECT_EQ(m.ui.messages[0].icon, forms::MsgIcon::Question);
   EXPECT_EQ(m.ui.messages[0].buttons, forms::MsgButtons::YesNo);
-  EXPECT_EQ(m.ui.messages[0].defaultAnswer, forms::IDYES);
+  EXPECT_EQ(m.ui.messages[0].defaultAnswer, forms::MsgAnswer::Yes);
   QTest::mouseClick(m.form.Button2, Qt::LeftButton);
   EXPECT_FALSE(m.form.isVisible());
 }

@@ -31,13 +31,13 @@ TEST(MessageButtons, AQuestionWithThreeAnswersAsThePersonAnswersIt) {
   const struct {
     const char* how;
     std::function<void(QMessageBox*)> act;
-    int answer;
+    YesNoCancel answer;
   } cases[] = {
-      {"Enter", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, IDCANCEL},
-      {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, IDCANCEL},
-      {"the first", [](QMessageBox* box) { QTest::mouseClick(Captioned(box, kTexts[0]), Qt::LeftButton); }, IDYES},
-      {"the second", [](QMessageBox* box) { QTest::mouseClick(Captioned(box, kTexts[1]), Qt::LeftButton); }, IDNO},
-      {"the third", [](QMessageBox* box) { QTest::mouseClick(Captioned(box, kTexts[2]), Qt::LeftButton); }, IDCANCEL},
+      {"Enter", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, YesNoCancel::Cancel},
+      {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, YesNoCancel::Cancel},
+      {"the first", [](QMessageBox* box) { QTest::mouseClick(Captioned(box, kTexts[0]), Qt::LeftButton); }, YesNoCancel::Yes},
+      {"the second", [](QMessageBox* box) { QTest::mouseClick(Captioned(box, kTexts[1]), Qt::LeftButton); }, YesNoCancel::No},
+      {"the third", [](QMessageBox* box) { QTest::mouseClick(Captioned(box, kTexts[2]), Qt::LeftButton); }, YesNoCancel::Cancel},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
@@ -54,8 +54,8 @@ TEST(MessageButtons, AQuestionWithThreeAnswersAsThePersonAnswersIt) {
       icon = box->icon();
       c.act(box);
     });
-    const int answer = Application->MessageBox(QStringLiteral("書き込みますか？"), QStringLiteral("書き込み確認"),
-                                               MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3, kTexts);
+    const YesNoCancel answer = Application->Ask(QStringLiteral("書き込みますか？"), QStringLiteral("書き込み確認"),
+                                                MsgIcon::Warning, YesNoCancel::Cancel, kTexts);
     EXPECT_EQ(answer, c.answer);
     captions.sort();
     QStringList expected = kTexts;
@@ -77,7 +77,7 @@ TEST(MessageButtons, StandardCaptionsWhereNoneAreGiven) {
     for (QAbstractButton* b : box->buttons()) captions << b->text();
     QTest::keyClick(box, Qt::Key_Return);
   });
-  EXPECT_EQ(Application->MessageBox(QStringLiteral("?"), QStringLiteral("c"), MB_YESNO | MB_DEFBUTTON2), IDNO);
+  EXPECT_EQ(Application->Ask(QStringLiteral("?"), QStringLiteral("c"), MsgIcon::None, YesNo::No), YesNo::No);
   ASSERT_EQ(captions.size(), 2);
   EXPECT_TRUE(captions.join(u' ').contains(QStringLiteral("はい")));
   EXPECT_TRUE(captions.join(u' ').contains(QStringLiteral("いいえ")));

@@ -88,7 +88,7 @@ namespace {
 // Shows each message as a real modal window, on which the user lets the mouse button go and
 // presses OK.
 struct ModalUi : test::FakeUi {
-  int ShowMessageBox(QWidget* parent, const forms::MessageRequest& r) override {
+  forms::MsgAnswer ShowMessageBox(QWidget* parent, const forms::MessageRequest& r) override {
     QDialog box(parent);
     test::WhenModal([](QWidget* w) {
       QTest::mouseRelease(w, Qt::LeftButton);

@@ -49,7 +49,7 @@ TYPED_TEST(WriteBack, NoBakMeansAQuestionWhoseDefaultNoWritesNothing) {
   ASSERT_EQ(w.ui.messages.size(), 1u) << w.ui.Texts().join(u'|').toStdString();
   const auto& q = w.ui.messages[0];
   EXPECT_EQ(q.buttons, MsgButtons::YesNo);
-  EXPECT_EQ(q.defaultAnswer, forms::IDNO);
+  EXPECT_EQ(q.defaultAnswer, forms::MsgAnswer::No);
   EXPECT_EQ(q.icon, MsgIcon::Warning);
   EXPECT_EQ(q.caption, "書き込み確認");
   const auto history = History(w);
@@ -71,7 +71,7 @@ TYPED_TEST(WriteBack, NoToTheQuestionKeepsTheEditsOutOfTheImage) {
   const std::string loaded = w.Edit(1)->text().toStdString();
   EditTheFirstField(w);
   ASSERT_NE(w.Edit(1)->text().toStdString(), loaded);
-  w.ui.answers.push_back(forms::IDNO);
+  w.ui.answers.push_back(forms::MsgAnswer::No);
   w.Write();
   ASSERT_EQ(w.ui.messages.size(), 1u);
   EXPECT_EQ(w.ui.messages[0].buttons, MsgButtons::YesNo);
@@ -87,7 +87,7 @@ TYPED_TEST(WriteBack, YesWritesWithTheHistoryCopyAsTheOnlyBackup) {
   BlockTheBak(w);
   w.Load(w.save);
   EditTheFirstField(w);
-  w.ui.answers.push_back(forms::IDYES);
+  w.ui.answers.push_back(forms::MsgAnswer::Yes);
   w.Write();
   ASSERT_EQ(w.ui.messages.size(), 2u);
   EXPECT_EQ(w.ui.messages[1].text, test::kWritten);

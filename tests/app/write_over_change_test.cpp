@@ -53,6 +53,10 @@ const Meanwhile kChanges[] = {
 };
 
 const QStringList kAnswers = {QStringLiteral("再読み込み"), QStringLiteral("上書き"), QStringLiteral("中止")};
+// The buttons that bear them, as the seam answers with them.
+constexpr forms::MsgAnswer kReadAgain = forms::MsgAnswer::Yes;
+constexpr forms::MsgAnswer kWriteOver = forms::MsgAnswer::No;
+constexpr forms::MsgAnswer kNothing = forms::MsgAnswer::Cancel;
 
 QString ChangedQuestionStart(const std::string& file) {
   return QStringLiteral("ファイル「%1」は、読み込んだ後にほかのプログラムで書き換えられています"
@@ -75,7 +79,7 @@ void ExpectTheChangeQuestion(const test::FakeUi::Shown& q, const QString& start)
   EXPECT_EQ(q.icon, forms::MsgIcon::Warning);
   EXPECT_EQ(q.buttons, MsgButtons::YesNoCancel);
   EXPECT_EQ(q.buttonTexts, kAnswers);
-  EXPECT_EQ(q.defaultAnswer, forms::IDCANCEL);
+  EXPECT_EQ(q.defaultAnswer, kNothing);
 }
 
 template <class Form>
@@ -112,7 +116,7 @@ TYPED_TEST(WriteOverChange, OverwritingWritesTheWindowAndKeepsWhatItReplaced) {
   w.Load();
   w.Edit(1)->setText(QStringLiteral("7"));
   const std::string now = kChanges[1].change(w.save, w.original);
-  w.ui.answers.push_back(forms::IDNO);
+  w.ui.answers.push_back(kWriteOver);
   w.Write();
   ASSERT_EQ(w.ui.messages.size(), 2u);
   EXPECT_EQ(w.ui.messages[1].text, test::kWritten);
@@ -132,7 +136,7 @@ TYPED_TEST(WriteOverChange, ReadingAgainShowsTheNewSaveThrowsTheEditsAwayAndWrit
   const QString loaded = w.Edit(1)->text();
   w.Edit(1)->setText(QStringLiteral("7"));
   const std::string now = kChanges[1].change(w.save, w.original);
-  w.ui.answers.push_back(forms::IDYES);
+  w.ui.answers.push_back(kReadAgain);
   w.Write();
   ASSERT_EQ(w.ui.messages.size(), 1u) << w.ui.Texts().join(u'|').toStdString();
   EXPECT_EQ(test::ImageBytes(w.form.QevFileDump1), now);
@@ -169,11 +173,11 @@ TYPED_TEST(WriteOverChange, ASaveRemovedSinceLoadingIsMadeAgainOnlyOnYes) {
                                    "\n書き込みますか？")
                         .arg(QString::fromStdString(w.save)));
   EXPECT_EQ(q.buttons, MsgButtons::YesNo);
-  EXPECT_EQ(q.defaultAnswer, forms::IDNO);
+  EXPECT_EQ(q.defaultAnswer, forms::MsgAnswer::No);
   EXPECT_FALSE(platform::RegularFileSize(w.save));
   EXPECT_TRUE(NothingBackedUp(w));
 
-  w.ui.answers.push_back(forms::IDYES);
+  w.ui.answers.push_back(forms::MsgAnswer::Yes);
   w.Write();
   ASSERT_EQ(w.ui.messages.size(), 3u);
   EXPECT_EQ(w.ui.messages[2].text, test::kWritten);
@@ -217,7 +221,7 @@ class WhileAsking : public forms::UiSeam {
     forms::SetUi(this);
   }
   ~WhileAsking() override { forms::SetUi(&ui_); }
-  int ShowMessageBox(QWidget* parent, const forms::MessageRequest& request) override {
+  forms::MsgAnswer ShowMessageBox(QWidget* parent, const forms::MessageRequest& request) override {
     if (meanwhile_) std::exchange(meanwhile_, nullptr)();
     return ui_.ShowMessageBox(parent, request);
   }
@@ -244,12 +248,12 @@ bool SomeCopyHolds(const std::string& save, const std::string& bytes) {
 TYPED_TEST(WriteOverChange, AGameSaveDuringTheQuestionIsAskedAboutAndKept) {
   const struct {
     const char* name;
-    std::vector<int> answers;  // the write's Yes, then the change question's, then any more
+    std::vector<forms::MsgAnswer> answers;  // the write's Yes, then the change question's, then any more
     bool written;
   } cases[] = {
-      {"nothing", {forms::IDYES, forms::IDCANCEL}, false},
-      {"write over it", {forms::IDYES, forms::IDNO, forms::IDYES}, true},
-      {"read it again", {forms::IDYES, forms::IDYES}, false},
+      {"nothing", {forms::MsgAnswer::Yes, kNothing}, false},
+      {"write over it", {forms::MsgAnswer::Yes, kWriteOver, forms::MsgAnswer::Yes}, true},
+      {"read it again", {forms::MsgAnswer::Yes, kReadAgain}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

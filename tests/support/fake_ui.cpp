@@ -10,10 +10,10 @@ namespace mirut::test {
 FakeUi::FakeUi() { forms::SetUi(this); }
 FakeUi::~FakeUi() { forms::SetUi(nullptr); }
 
-int FakeUi::ShowMessageBox(QWidget*, const forms::MessageRequest& r) {
+forms::MsgAnswer FakeUi::ShowMessageBox(QWidget*, const forms::MessageRequest& r) {
   messages.push_back({r.text, r.caption, r.icon, r.buttons, r.defaultAnswer, r.buttonTexts});
   if (answers.empty()) return r.defaultAnswer;
-  const int a = answers.front();
+  const forms::MsgAnswer a = answers.front();
   answers.pop_front();
   return a;
 }

@@ -22,11 +22,11 @@ class FakeUi : public forms::UiSeam {
     QString text, caption;
     forms::MsgIcon icon;
     forms::MsgButtons buttons;
-    int defaultAnswer;
+    forms::MsgAnswer defaultAnswer;
     QStringList buttonTexts;
   };
   std::vector<Shown> messages;
-  std::deque<int> answers;
+  std::deque<forms::MsgAnswer> answers;
   std::vector<forms::OpenFileRequest> openRequests;
   std::deque<std::optional<QString>> files;  // nullopt: Cancel
   struct Help {
@@ -35,7 +35,7 @@ class FakeUi : public forms::UiSeam {
   };
   std::vector<Help> helps;
 
-  int ShowMessageBox(QWidget* parent, const forms::MessageRequest& request) override;
+  forms::MsgAnswer ShowMessageBox(QWidget* parent, const forms::MessageRequest& request) override;
   forms::OpenFileResult OpenFile(QWidget* parent, const forms::OpenFileRequest& request) override;
   void ShowHelp(QWidget* parent, const QString& helpFile, int context) override;
 

@@ -1,18 +1,16 @@
 // The system's own open dialog, driven through its controls as a person would use it.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <dlgs.h>
 
 #include <QString>
 #include <algorithm>
 #include <string>
 #include <vector>
 
-// Before the system's headers, whose macros take the names of the seam's message box flags.
 #include "forms/ui_seam.h"
 #include "support/temp_dir.h"
-
-#include <windows.h>
-#include <commctrl.h>
-#include <dlgs.h>
 
 using namespace mirut;
 
