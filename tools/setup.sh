@@ -6,7 +6,7 @@ set -euo pipefail
 
 profile=${1:-run}
 
-run_pkgs=(build-essential cmake qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic)
+run_pkgs=(build-essential cmake nlohmann-json3-dev qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic)
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox x11-utils
            clang libclang-rt-14-dev
            wine wine64 g++-mingw-w64-x86-64 locales

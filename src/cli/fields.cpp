@@ -27,7 +27,7 @@ std::vector<NamedField> MakeFields() {
   for (std::size_t c = 0; c < layout::kCharacters.size(); ++c) {
     const layout::Character& who = layout::kCharacters[c];
     for (std::size_t i = 0; i < layout::kCharacterFields.size(); ++i) {
-      all.push_back({std::string(layout::kCharacterKeys[c]) + "." + std::string(layout::kCharacterFieldKeys[i]),
+      all.push_back({std::string(who.key) + "." + std::string(layout::kCharacterFields[i].key),
                      std::string(who.name) + " " + LabelOf(layout::kCharacterFields, i), who.base,
                      &layout::kCharacterFields[i]});
     }
@@ -35,15 +35,13 @@ std::vector<NamedField> MakeFields() {
   const std::string protagonist(layout::kCharacters[layout::kProtagonist].name);
   for (std::size_t i = 0; i < layout::kPurseFields.size(); ++i) {
     const Field& f = layout::kPurseFields[i];
-    all.push_back({std::string(layout::kPurseKeys[i]), protagonist + " " + LabelOf(layout::kPurseFields, i), f.base, &f});
+    all.push_back({std::string(f.key), protagonist + " " + LabelOf(layout::kPurseFields, i), f.base, &f});
   }
-  for (std::size_t i = 0; i < layout::kJewels.size(); ++i) {
-    const Field& f = layout::kJewels[i];
-    all.push_back({std::string(layout::kJewelKeys[i]), std::string(f.label), f.base, &f});
+  for (const Field& f : layout::kJewels) {
+    all.push_back({std::string(f.key), std::string(f.label), f.base, &f});
   }
-  for (std::size_t i = 0; i < layout::kItems.size(); ++i) {
-    const Field& f = layout::kItems[i];
-    all.push_back({std::string(layout::kItemKeys[i]), std::string(f.label), f.base, &f});
+  for (const Field& f : layout::kItems) {
+    all.push_back({std::string(f.key), std::string(f.label), f.base, &f});
   }
   return all;
 }

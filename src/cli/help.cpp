@@ -1,5 +1,7 @@
 #include "cli/help.h"
 
+#include "savefile/layout.h"
+
 namespace mirut::cli {
 
 namespace {
@@ -152,6 +154,9 @@ constexpr std::string_view kHint =
     "使い方は mirut_cli --help で表示できます。 / See mirut_cli --help.\n";
 
 }  // namespace
+
+// --allow-short's lines name the size in words.
+static_assert(layout::kMinimumFileSize == 9642);
 
 std::string_view HelpText() { return kHelp; }
 

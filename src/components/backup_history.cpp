@@ -5,11 +5,13 @@
 #include <ctime>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include "components/pathsplit.h"
 #include "platform/file_access.h"
 #include "platform/file_copy.h"
 #include "platform/folders.h"
+#include "text/fieldtext.h"
 
 // The history's layout, for people as much as for the program:
 //   <root>/MIRUT01.DAT-1a2b3c4d/                  one folder per save: its name and a short hash
@@ -75,11 +77,8 @@ std::string CutAt(const std::string& text, std::size_t n) {
   return text.substr(0, end);
 }
 
-bool IsDigits(const std::string& s, std::size_t from, std::size_t count) {
-  if (from + count > s.size()) return false;
-  return std::all_of(s.begin() + static_cast<std::ptrdiff_t>(from),
-                     s.begin() + static_cast<std::ptrdiff_t>(from + count),
-                     [](char c) { return c >= '0' && c <= '9'; });
+bool DigitsAt(const std::string& s, std::size_t from, std::size_t count) {
+  return from + count <= s.size() && IsDigits(std::string_view(s).substr(from, count));
 }
 
 bool EndsWith(const std::string& s, const std::string& end) {
@@ -107,14 +106,14 @@ std::optional<CopyName> ParseCopyName(const std::string& name, const std::string
   }
   const std::size_t underscore = mid.find('_');
   if (underscore == std::string::npos || underscore == 0 || underscore > kMaxSequenceDigits ||
-      !IsDigits(mid, 0, underscore) || mid.size() != underscore + 1 + kWhenLength) {
+      !DigitsAt(mid, 0, underscore) || mid.size() != underscore + 1 + kWhenLength) {
     return std::nullopt;
   }
   const std::string when = mid.substr(underscore + 1);
   // YYYY-MM-DD_HH-MM-SS
-  if (!IsDigits(when, 0, 4) || when[4] != '-' || !IsDigits(when, 5, 2) || when[7] != '-' || !IsDigits(when, 8, 2) ||
-      when[10] != '_' || !IsDigits(when, 11, 2) || when[13] != '-' || !IsDigits(when, 14, 2) || when[16] != '-' ||
-      !IsDigits(when, 17, 2)) {
+  if (!DigitsAt(when, 0, 4) || when[4] != '-' || !DigitsAt(when, 5, 2) || when[7] != '-' || !DigitsAt(when, 8, 2) ||
+      when[10] != '_' || !DigitsAt(when, 11, 2) || when[13] != '-' || !DigitsAt(when, 14, 2) || when[16] != '-' ||
+      !DigitsAt(when, 17, 2)) {
     return std::nullopt;
   }
   parsed.sequence = std::stoull(mid.substr(0, underscore));

@@ -1,5 +1,6 @@
 #include "text/fieldtext.h"
 
+#include <algorithm>
 #include <optional>
 
 
@@ -60,6 +61,10 @@ std::optional<std::int32_t> Parse(std::string_view t) {
 }
 
 }  // namespace
+
+bool IsDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
 

@@ -17,6 +17,9 @@ class EConvertError : public std::runtime_error {
 // Drops the characters with codes below 33 (blanks and control characters) from both ends.
 std::string Trim(std::string_view text);
 
+// Whether the text is ASCII decimal digits alone, at least one.
+bool IsDigits(std::string_view text);
+
 // Signed decimal. A 4-byte field passed here as its unsigned value shows from 2147483648 up
 // as a negative number, as the editors show it.
 std::string IntToStr(std::int32_t value);

@@ -8,11 +8,12 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "cli/cli_fixture.h"
 #include "components/backup_history.h"
@@ -61,44 +62,6 @@ std::vector<Expected> ExpectedFields() {
   return fields;
 }
 
-// A JSON string's content in UTF-8 (the dump writes everything beyond ASCII as \uXXXX).
-std::string Unescaped(const std::string& json) {
-  std::string out;
-  for (std::size_t i = 0; i < json.size(); ++i) {
-    if (json[i] != '\\') {
-      out += json[i];
-      continue;
-    }
-    const char e = json[++i];
-    if (e != 'u') {
-      out += e;
-      continue;
-    }
-    std::uint32_t c = std::stoul(json.substr(i + 1, 4), nullptr, 16);
-    i += 4;
-    if (c >= 0xD800 && c < 0xDC00) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (std::stoul(json.substr(i + 3, 4), nullptr, 16) - 0xDC00);
-      i += 6;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 struct Dumped {
   std::string key, label;
   std::int32_t offset = 0;
@@ -107,33 +70,37 @@ struct Dumped {
   std::string value;  // as shown: the number, or the flag's text
 };
 
-// The objects of dump --json, in order; the test fails on any line that is not one.
+// The objects of dump --json, in order; the test fails on anything else: not an array of
+// objects with these keys in this order, a byte beyond printable ASCII, a value that is a string
+// but not the flag's text.
 std::vector<Dumped> ParseJson(const std::string& out) {
-  static const std::regex object(
-      R"re(  \{"key": "([^"\\]*)", "label": "((?:[^"\\]|\\.)*)", "offset": (\d+), "width": (\d+), "max": (\d+), "value": (-?\d+|"(?:[^"\\]|\\.)*")\},?)re");
   std::vector<Dumped> rows;
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  for (std::size_t nl; (nl = out.find('\n', from)) != std::string::npos; from = nl + 1)
-    lines.push_back(out.substr(from, nl - from));
-  EXPECT_EQ(from, out.size()) << "the output does not end with a line end";
-  if (lines.size() < 2 || lines.front() != "[" || lines.back() != "]") {
-    ADD_FAILURE() << "not an array, one object a line:\n" << out;
+  EXPECT_TRUE(out.ends_with("\n")) << "the output does not end with a line end";
+  const auto beyondAscii = std::find_if(out.begin(), out.end(), [](char c) {
+    return c != '\n' && (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x80);
+  });
+  EXPECT_EQ(beyondAscii, out.end()) << "JSON beyond printable ASCII at byte " << (beyondAscii - out.begin());
+  const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(out, nullptr, false);
+  if (!doc.is_array()) {
+    ADD_FAILURE() << "not a JSON array:\n" << out;
     return rows;
   }
-  for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
-    std::smatch m;
-    if (!std::regex_match(lines[i], m, object) || (lines[i].back() == ',') != (i + 2 < lines.size())) {
-      ADD_FAILURE() << "not an object of the dump: " << lines[i];
+  const std::vector<std::string> names = {"key", "label", "offset", "width", "max", "value"};
+  for (const nlohmann::ordered_json& o : doc) {
+    std::vector<std::string> keys;
+    if (o.is_object())
+      for (const auto& item : o.items()) keys.push_back(item.key());
+    if (keys != names || !o["key"].is_string() || !o["label"].is_string() || !o["offset"].is_number_integer() ||
+        !o["width"].is_number_integer() || !o["max"].is_number_integer() ||
+        !(o["value"].is_number_integer() || o["value"].is_string())) {
+      ADD_FAILURE() << "not an object of the dump: " << o.dump();
       continue;
     }
-    const std::string value = m[6];
-    rows.push_back({m[1], Unescaped(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]),
-                    value[0] == '"' ? Unescaped(value.substr(1, value.size() - 2)) : value});
-  }
-  for (const std::string& line : lines) {
-    for (const char c : line) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << "JSON beyond printable ASCII";
-    for (const char c : line) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << "JSON beyond printable ASCII";
+    const nlohmann::ordered_json& v = o["value"];
+    const std::string value = v.is_string() ? v.get<std::string>() : std::to_string(v.get<std::int64_t>());
+    EXPECT_TRUE(!v.is_string() || value == "未登場" || value == "登   場") << "a number as a string: " << value;
+    rows.push_back({o["key"].get<std::string>(), o["label"].get<std::string>(), o["offset"].get<std::int32_t>(),
+                    o["width"].get<int>(), o["max"].get<std::int32_t>(), value});
   }
   return rows;
 }
