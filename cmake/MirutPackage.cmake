@@ -17,6 +17,9 @@ string(REPLACE "\n" "\n " mirut_license_text " ${mirut_license_text}")
 file(WRITE ${PROJECT_BINARY_DIR}/debian/copyright
 "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: Mirut_e
+Comment: mirut_cli holds code of the header-only library nlohmann/json (JSON for Modern C++),
+ Copyright 2013-2022 Niels Lohmann, under the MIT licence: see the copyright file of the
+ Debian package nlohmann-json3-dev.
 
 Files: *
 Copyright: ${mirut_copyright_holder}

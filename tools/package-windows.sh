@@ -123,6 +123,11 @@ qt_bundled=(
 )
 
 cp LICENSE "$lic/Mirut_e-LICENSE.txt"
+# mirut_cli.exe holds the header-only nlohmann/json: its notice, from the Debian package the
+# headers came from.
+json_notice=/usr/share/doc/nlohmann-json3-dev/copyright
+[ -s "$json_notice" ] || fail "no $json_notice: the notice of nlohmann/json, compiled into mirut_cli.exe"
+cp "$json_notice" "$lic/nlohmann-json.txt"
 cp "$notices/LICENSES/LGPL-3.0-only.txt" "$lic/Qt-LGPL-3.0.txt"
 cp "$notices/LICENSES/GPL-3.0-only.txt" "$lic/GPL-3.0.txt"
 cp "$notices/debian/copyright" "$lic/Qt-debian-copyright.txt"
@@ -262,6 +267,9 @@ The licences of Mirut_e $version and of the libraries that come with it.
 
 Mirut_e-LICENSE.txt
   mirut_e.exe, mirut_cli.exe, mirut_e.HLP, readme.txt: the MIT licence.
+nlohmann-json.txt
+  mirut_cli.exe: the JSON for Modern C++ library (nlohmann/json) compiled into it, under the
+  MIT (Expat) licence; Debian's copyright file of nlohmann-json3-dev, which lists each part.
 
 Qt-LGPL-3.0.txt, GPL-3.0.txt, SOURCE.txt
   $qt_files

@@ -33,7 +33,7 @@ text() { sed '1s/^\xef\xbb\xbf//; s/\r$//' "$1"; }
 echo "== the licences"
 qt=$(bash tools/qt-windows.sh)
 licences=(
-  Mirut_e-LICENSE.txt README.txt SOURCE.txt Qt-LGPL-3.0.txt GPL-3.0.txt Qt-debian-copyright.txt
+  Mirut_e-LICENSE.txt nlohmann-json.txt README.txt SOURCE.txt Qt-LGPL-3.0.txt GPL-3.0.txt Qt-debian-copyright.txt
   Qt-translations.txt GCC-runtime.txt GCC-RUNTIME-LIBRARY-EXCEPTION-3.1.txt mingw-w64.txt
   Qt-3rdparty/zlib/LICENSE Qt-3rdparty/libpng/LICENSE Qt-3rdparty/freetype/FTL.TXT
   Qt-3rdparty/freetype/LICENSE.txt Qt-3rdparty/harfbuzz/COPYING Qt-3rdparty/pcre2/LICENCE
@@ -54,6 +54,7 @@ has() {
     [[ $joined == *"$t"* ]] || fail "licenses/${file#"$folder"/licenses/} does not say \"$t\""
   done
 }
+has "$folder/licenses/nlohmann-json.txt" "Copyright: 2013-2022 Niels Lohmann" "License: Expat"
 has "$folder/licenses/Qt-LGPL-3.0.txt" "GNU LESSER GENERAL PUBLIC LICENSE" "Version 3, 29 June 2007"
 has "$folder/licenses/GPL-3.0.txt" "GNU GENERAL PUBLIC LICENSE" "Version 3, 29 June 2007"
 has "$folder/licenses/GCC-RUNTIME-LIBRARY-EXCEPTION-3.1.txt" "GCC RUNTIME LIBRARY EXCEPTION" "Version 3.1, 31 March 2009"
