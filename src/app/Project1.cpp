@@ -46,6 +46,17 @@ class FirstPaintReport final : public QObject {
 };
 }  // namespace
 
+// The sizes title bars, task bars and window switchers show, not the 256-pixel art of the
+// desktop entry: on X the icon goes to the server in every size it has. Each is read as the PNG
+// it is, so that Qt neither probes its image plugins nor, on Windows, parses its MIME database.
+QIcon WindowIcon() {
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64}) {
+    icon.addPixmap(QPixmap(QStringLiteral(":/MAINICON/%1.png").arg(size), "PNG"));
+  }
+  return icon;
+}
+
 void LoadResources() { InitResources(); }
 
 int RunApplication() {
@@ -82,9 +93,7 @@ int WinMain(int argc, char** argv) {
   platform::IgnoreFileSizeSignal();
   forms::GuardedQApplication qapp(argc, argv);
   LoadResources();
-  // Read as the PNG it is: a name without a suffix would have Qt parse its whole MIME database
-  // to learn the format, a tenth of a second of every start on Windows.
-  QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"), "PNG")));
+  QApplication::setWindowIcon(WindowIcon());
   QApplication::setQuitOnLastWindowClosed(false);  // the main menu's closing ends the program
   forms::SetUpJapaneseUi(qapp);
   forms::TApplication application(QCoreApplication::applicationFilePath());
