@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
+#include <QImageReader>
 #include <QPixmap>
 #include <QTimer>
 #include <chrono>
@@ -48,11 +49,15 @@ class FirstPaintReport final : public QObject {
 
 // The sizes title bars, task bars and window switchers show, not the 256-pixel art of the
 // desktop entry: on X the icon goes to the server in every size it has. Each is read as the PNG
-// it is, so that Qt neither probes its image plugins nor, on Windows, parses its MIME database.
+// it is, by Qt's own reader: asked to find the format, or given one, a reader loads every image
+// plugin to ask whether it claims the file, and on Windows a name without a suffix has it parse
+// its whole MIME database.
 QIcon WindowIcon() {
   QIcon icon;
   for (const int size : {16, 32, 48, 64}) {
-    icon.addPixmap(QPixmap(QStringLiteral(":/MAINICON/%1.png").arg(size), "PNG"));
+    QImageReader png(QStringLiteral(":/MAINICON/%1.png").arg(size), "png");
+    png.setAutoDetectImageFormat(false);
+    icon.addPixmap(QPixmap::fromImage(png.read()));
   }
   return icon;
 }
