@@ -16,7 +16,8 @@ floor=$build/bench/startup/bench_startup_floor
 for p in "$editor" "$floor"; do [ -x "$p" ] || { echo "$p: not built" >&2; exit 1; }; done
 
 if [ -z "${MIRUT_BENCH_DISPLAY_UP:-}" ]; then
-  exec env MIRUT_BENCH_DISPLAY_UP=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$build" "$rounds" "$editor"
+  exec env MIRUT_BENCH_DISPLAY_UP=1 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+    bash "$0" "$build" "$rounds" "$editor"
 fi
 
 openbox >/dev/null 2>&1 &
@@ -39,7 +40,8 @@ rounds, editor, floor = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 
 def first_paint_ms(program):
     started = time.monotonic_ns()
-    p = subprocess.Popen([program], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    p = subprocess.Popen([program], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, text=True)
     try:
         for line in p.stderr:
             if line.startswith("first-paint "):
@@ -62,5 +64,6 @@ for r in range(rounds):
     print(f"{r + 1:5d} {e[-1]:8.1f} {f[-1]:8.1f} {e[-1] / f[-1]:7.3f}")
 me, mf = statistics.median(e), statistics.median(f)
 print(f"median  {me:6.1f} ms {mf:6.1f} ms")
-print(f"ratio of the medians {me / mf:.3f}; median of the rounds' ratios {statistics.median(a / b for a, b in zip(e, f)):.3f}")
+rounds_ratio = statistics.median(a / b for a, b in zip(e, f))
+print(f"ratio of the medians {me / mf:.3f}; median of the rounds' ratios {rounds_ratio:.3f}")
 PY

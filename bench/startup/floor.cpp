@@ -44,7 +44,8 @@ class FirstPaintReport final : public QObject {
 QFont Face(int pixelHeight, bool bold) {
   const QStringList present = QFontDatabase::families();
   QFont font;
-  for (const char* name : {"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic", "Yu Gothic UI", "Meiryo UI", "Meiryo"}) {
+  for (const char* name :
+       {"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic", "Yu Gothic UI", "Meiryo UI", "Meiryo", "Yu Gothic"}) {
     const QString family = QString::fromUtf8(name);
     if (present.contains(family, Qt::CaseInsensitive)) {
       font = QFont(family);
@@ -61,7 +62,9 @@ QFont Face(int pixelHeight, bool bold) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QTranslator ja;
-  if (ja.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) app.installTranslator(&ja);
+  if (ja.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    app.installTranslator(&ja);
+  }
   QApplication::setFont(Face(12, false));
   const QFont controls = Face(15, true);
 
