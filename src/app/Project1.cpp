@@ -1,8 +1,13 @@
 #include "app/Project1.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QIcon>
+#include <QImageReader>
 #include <QPixmap>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
 
 #include "app/Unit1.h"
 #include "forms/application.h"
@@ -15,6 +20,46 @@ static void InitResources() { Q_INIT_RESOURCE(resources); }
 namespace mirut::app {
 namespace {
 constexpr const char* kGuardName = "AppMutex";
+
+// For the start-up benchmark (bench/startup): with MIRUT_REPORT_FIRST_PAINT set, the moment the
+// menu's first paint has been handed to the window system is written to stderr as
+// "first-paint NS", NS on the steady clock (CLOCK_MONOTONIC on Linux, which the benchmark reads
+// before it starts the process). The floor program reports the same way.
+class FirstPaintReport final : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !reported_) {
+      reported_ = true;
+      // The children paint and the window is flushed in the same pass, before this runs.
+      QTimer::singleShot(0, this, [] {
+        const auto ns = std::chrono::steady_clock::now().time_since_epoch() / std::chrono::nanoseconds(1);
+        std::fprintf(stderr, "first-paint %lld\n", static_cast<long long>(ns));
+        std::fflush(stderr);
+      });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool reported_ = false;
+};
+}  // namespace
+
+// The sizes title bars, task bars and window switchers show, not the 256-pixel art of the
+// desktop entry: on X the icon goes to the server in every size it has. Each is read as the PNG
+// it is, by Qt's own reader: asked to find the format, or given one, a reader loads every image
+// plugin to ask whether it claims the file, and on Windows a name without a suffix has it parse
+// its whole MIME database.
+QIcon WindowIcon() {
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64}) {
+    QImageReader png(QStringLiteral(":/MAINICON/%1.png").arg(size), "png");
+    png.setAutoDetectImageFormat(false);
+    icon.addPixmap(QPixmap::fromImage(png.read()));
+  }
+  return icon;
 }
 
 void LoadResources() { InitResources(); }
@@ -39,6 +84,7 @@ int RunApplication() {
     } destroy;
     Form1 = new TForm1();
     forms::Application->MainForm = Form1;
+    if (qEnvironmentVariableIsSet("MIRUT_REPORT_FIRST_PAINT")) Form1->installEventFilter(new FirstPaintReport(Form1));
     Form1->Show();
     QApplication::exec();
   } catch (const std::exception& e) {
@@ -52,9 +98,7 @@ int WinMain(int argc, char** argv) {
   platform::IgnoreFileSizeSignal();
   forms::GuardedQApplication qapp(argc, argv);
   LoadResources();
-  // Read as the PNG it is: a name without a suffix would have Qt parse its whole MIME database
-  // to learn the format, a tenth of a second of every start on Windows.
-  QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"), "PNG")));
+  QApplication::setWindowIcon(WindowIcon());
   QApplication::setQuitOnLastWindowClosed(false);  // the main menu's closing ends the program
   forms::SetUpJapaneseUi(qapp);
   forms::TApplication application(QCoreApplication::applicationFilePath());

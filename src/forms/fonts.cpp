@@ -1,10 +1,10 @@
 #include "forms/fonts.h"
 
+#include <QFontDatabase>
 #include <QStringList>
 
 #ifdef Q_OS_WIN
 #include <QByteArray>
-#include <QFontDatabase>
 #include <QRawFont>
 #include <QtEndian>
 #endif
@@ -32,6 +32,25 @@ bool FaceAsksForNoSmoothing(const QFont& font) {
 }  // namespace
 #endif
 
+#ifndef Q_OS_WIN
+namespace {
+
+// The designed list without the faces this system lacks, in the designed order. Qt looks a
+// missing family up again, through fontconfig's substitutions, for every font it has not yet
+// matched; asked for faces that exist, it matches at once. When none of them exists, the list
+// stays whole and Qt falls back as it would have.
+QStringList Installed(const QStringList& designed) {
+  static const QStringList present = QFontDatabase::families();
+  QStringList kept;
+  for (const QString& family : designed) {
+    if (present.contains(family, Qt::CaseInsensitive)) kept << family;
+  }
+  return kept.isEmpty() ? designed : kept;
+}
+
+}  // namespace
+#endif
+
 QFont UiFont(Face face, int pixelHeight, bool bold, bool italic) {
   // The designed faces, by their Japanese and English names; then the faces metric-compatible
   // with them (IPA's, on Debian and wherever a user installed them); then the Japanese faces that
@@ -43,7 +62,14 @@ QFont UiFont(Face face, int pixelHeight, bool bold, bool italic) {
   static const QStringList kGothic = {
       QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"),
       QStringLiteral("BIZ UDGothic"), QStringLiteral("Yu Gothic"), QStringLiteral("Meiryo")};
+#ifdef Q_OS_WIN
+  // The windows ask for the designed faces by name, as they were designed.
   const QStringList& families = face == Face::PGothic ? kPGothic : kGothic;
+#else
+  static const QStringList kPGothicHere = Installed(kPGothic);
+  static const QStringList kGothicHere = Installed(kGothic);
+  const QStringList& families = face == Face::PGothic ? kPGothicHere : kGothicHere;
+#endif
   QFont font(families.constFirst());
   font.setFamilies(families);
   font.setStyleHint(face == Face::PGothic ? QFont::SansSerif : QFont::Monospace);

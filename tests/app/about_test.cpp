@@ -15,6 +15,7 @@
 #include <map>
 
 #include "about/Aboutman.h"
+#include "forms/fonts.h"
 #include "placement/placement.h"
 #include "platform/regstore.h"
 #include "support/fake_ui.h"
@@ -124,12 +125,12 @@ TEST(AboutBox, WindowAndControlsAreAsDesigned) {
   EXPECT_EQ(f.Image2->Picture().colorCount(), 16);
 
   EXPECT_EQ(f.Label1->text(), "Ａｂｏｕｔ 情報");
-  EXPECT_EQ(f.Label1->font().families().value(0), "ＭＳ Ｐゴシック");
+  EXPECT_EQ(f.Label1->font().families(), forms::UiFont(forms::Face::PGothic, 15).families());
   EXPECT_EQ(f.Label1->font().pixelSize(), 15);
   EXPECT_TRUE(f.Label1->font().bold());
   EXPECT_TRUE(f.Label1->font().italic());
   EXPECT_EQ(f.Button1->text(), "OK");
-  EXPECT_EQ(f.Memo1->font().families().value(0), "ＭＳ ゴシック");
+  EXPECT_EQ(f.Memo1->font().families(), forms::UiFont(forms::Face::Gothic, 15).families());
   EXPECT_EQ(f.Memo1->font().pixelSize(), 15);
   EXPECT_TRUE(f.Memo1->font().italic());
   EXPECT_FALSE(f.Memo1->font().bold());

@@ -124,7 +124,7 @@ TEST(Application, HelpOpensAnExistingFileAndSaysSoWhenItIsMissing) {
 }
 
 TEST(Application, PicturesAreBuiltIn) {
-  for (const char* name : {":/MAINICON", ":/aboutback.bmp", ":/aboutimage.bmp"}) {
+  for (const char* name : {":/aboutback.bmp", ":/aboutimage.bmp"}) {
     EXPECT_FALSE(QImage(QString::fromLatin1(name)).isNull()) << name;
   }
   EXPECT_EQ(QImage(":/aboutback.bmp").size(), QSize(300, 200));

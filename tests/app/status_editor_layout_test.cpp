@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "editors/Unit2.h"
+#include "forms/fonts.h"
 #include "forms/tab_control.h"
 #include "support/editor_window.h"
 
@@ -102,7 +103,7 @@ TEST(StatusEditor, EveryControlStandsWhereItWasDesigned) {
     if (auto* l = qobject_cast<QLineEdit*>(r.control)) text = l->text();
     if (auto* b = qobject_cast<QPushButton*>(r.control)) text = b->text();
     EXPECT_EQ(text, QString::fromUtf8(r.text));
-    EXPECT_EQ(r.control->font().family(), "ＭＳ Ｐゴシック");
+    EXPECT_EQ(r.control->font().families(), forms::UiFont(forms::Face::PGothic, r.fontHeight).families());
     EXPECT_EQ(r.control->font().pixelSize(), r.fontHeight);
     EXPECT_TRUE(r.control->font().bold());
     EXPECT_EQ(r.control->palette().color(QPalette::Active, QPalette::WindowText), r.colour);
