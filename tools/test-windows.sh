@@ -24,9 +24,8 @@ cmake --build build-win64 -j"$jobs" --target app_tests
 trap wine_cleanup EXIT
 unset DISPLAY WAYLAND_DISPLAY
 
-to_windows_path() { local p=${1//\//\\}; echo "Z:$p"; }
-wine_dll_path=$(to_windows_path "$qt/bin")
-for d in $(mingw_runtime_dirs); do wine_dll_path+=";$(to_windows_path "$d")"; done
+wine_dll_path=$(wine_path "$qt/bin")
+for d in $(mingw_runtime_dirs); do wine_dll_path+=";$(wine_path "$d")"; done
 tests_dir="$root/build-win64/tests"
 
 # A fontconfig that shows Wine none of the host's Japanese fonts, only DejaVu.
@@ -41,9 +40,10 @@ cat >"$no_japanese_fonts" <<XML
 XML
 
 # run_shard BASE PREFIX RESULTS I N TEST...: the tests I, I+N, I+2N ... in a copy of the base
-# prefix, on a display of its own; a line per test in RESULTS.
+# prefix, on a display of its own; a line per test in RESULTS, judged by the report the test
+# writes (tools/gtest-report.py), its console output kept beside it for a person.
 run_shard() {
-  local base=$1 prefix=$2 results=$3 i=$4 n=$5 display t name log rc started result
+  local base=$1 prefix=$2 results=$3 i=$4 n=$5 display t name log xml rc verdict started result
   shift 5
   local -a names=("$@")
   wine_copy_prefix "$base" "$prefix"
@@ -52,18 +52,19 @@ run_shard() {
   trap "WINEPREFIX='$prefix' wine_env timeout 60 wineserver -k >/dev/null 2>&1; kill $wine_display_pid 2>/dev/null" EXIT
   for (( t = i; t < ${#names[@]}; t += n )); do
     name=${names[$t]}
-    log="$results/${name//\//_}.log"
+    log="$results/${name//\//_}.log" xml="$results/${name//\//_}.xml"
     started=$(date +%s%N)
     rc=0
     wine_timeout=180 wine_qt "$prefix" "$display" "$tests_dir" app_tests.exe "--gtest_filter=$name" \
-      >"$log" 2>&1 || rc=$?
-    if [ "$rc" -eq 0 ] && grep -q '^\[  SKIPPED \] 1 test' "$log"; then
-      result=skipped
-    elif [ "$rc" -eq 0 ] && grep -q '^\[  PASSED  \] 1 test' "$log"; then
-      result=passed
-    else
-      result=failed
-    fi
+      "--gtest_output=xml:$(wine_path "$xml")" >"$log" 2>&1 || rc=$?
+    verdict=0
+    python3 "$root/tools/gtest-report.py" --name "$name" --status "$rc" --tests 1 "$xml" >>"$log" 2>&1 ||
+      verdict=$?
+    case $verdict in
+      0) result=passed ;;
+      3) result=skipped ;;
+      *) result=failed ;;
+    esac
     echo "$result $name $(( ($(date +%s%N) - started) / 1000000 )) ms" >"$results/${name//\//_}.result"
   done
   # The tests keep their placement below keys of their own: the program's key stays untouched.
@@ -84,7 +85,7 @@ run_app_tests() {
   display=$wine_display
   list=$(wine_qt "$base" "$display" "$tests_dir" app_tests.exe --gtest_list_tests "--gtest_filter=$filter" \
            2>/dev/null | tr -d '\r' | awk '/^[^ ]/ { suite = $1 } /^  [^ ]/ { print suite $1 }')
-  WINEPREFIX="$base" wine_env timeout 60 wineserver -w || true
+  wine_wait "$base" || true
   kill "$wine_display_pid" 2>/dev/null || true
   local -a names=($list)
   if [ ${#names[@]} -eq 0 ]; then

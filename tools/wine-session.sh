@@ -15,9 +15,12 @@ mingw_runtime_dirs() {
 }
 
 wine_cleanup() {
-  local p pid
+  local p pid owner
   for p in "${wine_prefixes[@]}"; do
-    WINEPREFIX="$p" TMPDIR="$wine_work/tmp" wineserver -k >/dev/null 2>&1 || true
+    # A prefix's server answers only to the prefix's owner.
+    owner=$(stat -c %u "$p" 2>/dev/null) || continue
+    [ "$owner" != "$(id -u)" ] || owner=
+    WINEPREFIX="$p" wine_uid=$owner wine_env wineserver -k >/dev/null 2>&1 || true
   done
   for pid in "${wine_pids[@]}" $(cat "$wine_work/servers" 2>/dev/null); do
     kill "$pid" 2>/dev/null || true
@@ -25,9 +28,35 @@ wine_cleanup() {
   rm -rf "$wine_work"
 }
 
-# The environment every Wine process here gets: Japanese locale (code page 932), no debug noise.
+# The environment every Wine process here gets: the locale wine_locale, by default Japanese (code
+# page 932), and no debug noise. With wine_uid set, as that user (with the group of that number
+# and no other), in the home wine_add_user made for it.
 wine_env() {
-  env TMPDIR="$wine_work/tmp" WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 "$@"
+  local locale=${wine_locale:-ja_JP.UTF-8}
+  if [ -n "${wine_uid:-}" ]; then
+    local home="$wine_work/user-$wine_uid"
+    setpriv --reuid="$wine_uid" --regid="$wine_uid" --clear-groups env HOME="$home" \
+      TMPDIR="$home/tmp" WINEDEBUG=-all LANG="$locale" LC_ALL="$locale" "$@"
+  else
+    env TMPDIR="$wine_work/tmp" WINEDEBUG=-all LANG="$locale" LC_ALL="$locale" "$@"
+  fi
+}
+
+# wine_add_user UID: a home for the Wine processes run as the user UID, in wine_home. The way
+# there, wine_work, becomes readable to everyone.
+wine_add_user() {
+  wine_home="$wine_work/user-$1"
+  mkdir -p "$wine_home/tmp"
+  chown -R "$1:$1" "$wine_home"
+  chmod 755 "$wine_work"
+}
+
+# wine_path PATH: the path under which Wine's drive Z: shows the Linux PATH.
+wine_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# wine_wait PREFIX: until the prefix's server has ended, which it does soon after its last program.
+wine_wait() {
+  WINEPREFIX="$1" wine_env timeout 60 wineserver -w
 }
 
 # wine_make_prefix DIR: a new prefix, its own windows drawn by Wine itself (Managed=N), so that
@@ -35,7 +64,7 @@ wine_env() {
 # FONTCONFIG_FILE, when set, decides which of the host's fonts Wine sees.
 wine_make_prefix() {
   local dir=$1 log
-  mkdir -p "$wine_work/tmp"
+  [ -n "${wine_uid:-}" ] || mkdir -p "$wine_work/tmp"
   wine_prefixes+=("$dir")
   if ! log=$(WINEPREFIX="$dir" DISPLAY='' wine_env timeout 300 wine wineboot -i 2>&1) ||
      ! log=$(WINEPREFIX="$dir" DISPLAY='' wine_env timeout 60 \
@@ -44,7 +73,7 @@ wine_make_prefix() {
     echo "the Wine prefix $dir could not be made" >&2
     return 1
   fi
-  WINEPREFIX="$dir" wine_env timeout 60 wineserver -w
+  wine_wait "$dir"
 }
 
 # wine_copy_prefix FROM TO: a prefix for a second, independent run, without booting again.
@@ -66,6 +95,15 @@ wine_start_display() {
   read -r n <"$fifo"
   rm -f "$fifo"
   wine_display=":$n"
+}
+
+# wine_run PREFIX FOLDER COMMAND...: runs a Windows console program in FOLDER with no display,
+# for at most wine_timeout seconds.
+wine_run() {
+  local prefix=$1 folder=$2
+  shift 2
+  (cd "$folder" && unset DISPLAY WAYLAND_DISPLAY &&
+     WINEPREFIX="$prefix" wine_env timeout "${wine_timeout:-600}" wine "$@")
 }
 
 # wine_qt PREFIX DISPLAY FOLDER COMMAND...: runs a Windows command in FOLDER, with Qt on the
