@@ -6,39 +6,18 @@
 // editor does with MIRUT_REPORT_FIRST_PAINT set. Built with the bench and timed by
 // bench/startup/bench-startup.sh; not a test.
 #include <QApplication>
-#include <QEvent>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLibraryInfo>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QTranslator>
 #include <QWidget>
-#include <chrono>
-#include <cstdio>
+
+#include "forms/first_paint.h"
 
 namespace {
 
-class FirstPaintReport final : public QObject {
- public:
-  using QObject::QObject;
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !reported_) {
-      reported_ = true;
-      QTimer::singleShot(0, this, [] {
-        const auto ns = std::chrono::steady_clock::now().time_since_epoch() / std::chrono::nanoseconds(1);
-        std::fprintf(stderr, "first-paint %lld\n", static_cast<long long>(ns));
-        std::fflush(stderr);
-      });
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  bool reported_ = false;
-};
 
 // The first face of the menu's list that this system has; Qt's own default when it has none.
 QFont Face(int pixelHeight, bool bold) {
@@ -85,7 +64,7 @@ int main(int argc, char** argv) {
   quit->setFont(controls);
   quit->setGeometry(152, 112, 121, 25);
 
-  if (qEnvironmentVariableIsSet("MIRUT_REPORT_FIRST_PAINT")) window.installEventFilter(new FirstPaintReport(&window));
+  mirut::forms::ReportFirstPaintWhenAsked(&window);
   window.show();
   return QApplication::exec();
 }

@@ -1,16 +1,13 @@
 #include "app/Project1.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
-#include <QTimer>
-#include <chrono>
-#include <cstdio>
 
 #include "app/Unit1.h"
 #include "forms/application.h"
+#include "forms/first_paint.h"
 #include "platform/file_access.h"
 #include "platform/instance_guard.h"
 
@@ -20,31 +17,6 @@ static void InitResources() { Q_INIT_RESOURCE(resources); }
 namespace mirut::app {
 namespace {
 constexpr const char* kGuardName = "AppMutex";
-
-// For the start-up benchmark (bench/startup): with MIRUT_REPORT_FIRST_PAINT set, the moment the
-// menu's first paint has been handed to the window system is written to stderr as
-// "first-paint NS", NS on the steady clock (CLOCK_MONOTONIC on Linux, which the benchmark reads
-// before it starts the process). The floor program reports the same way.
-class FirstPaintReport final : public QObject {
- public:
-  using QObject::QObject;
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !reported_) {
-      reported_ = true;
-      // The children paint and the window is flushed in the same pass, before this runs.
-      QTimer::singleShot(0, this, [] {
-        const auto ns = std::chrono::steady_clock::now().time_since_epoch() / std::chrono::nanoseconds(1);
-        std::fprintf(stderr, "first-paint %lld\n", static_cast<long long>(ns));
-        std::fflush(stderr);
-      });
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  bool reported_ = false;
-};
 }  // namespace
 
 // The sizes title bars, task bars and window switchers show, not the 256-pixel art of the
@@ -84,7 +56,7 @@ int RunApplication() {
     } destroy;
     Form1 = new TForm1();
     forms::Application->MainForm = Form1;
-    if (qEnvironmentVariableIsSet("MIRUT_REPORT_FIRST_PAINT")) Form1->installEventFilter(new FirstPaintReport(Form1));
+    forms::ReportFirstPaintWhenAsked(Form1);
     Form1->Show();
     QApplication::exec();
   } catch (const std::exception& e) {
