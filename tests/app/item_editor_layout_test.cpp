@@ -24,61 +24,77 @@ namespace {
 
 QLabel* LabelOf(const TForm3& form, int n) { return form.findChild<QLabel*>(QStringLiteral("Label%1").arg(n)); }
 
+// Each control of the item editor as designed: its parent, bounds and text.
+struct DesignedControl {
+  const char* name;
+  const char* parent;  // "": the window itself
+  QRect bounds;
+  const char* text;
+};
+
+const DesignedControl kControls[] = {
+    {"TabControl1", "", {16, 8, 537, 393}, ""},
+    {"TabControl2", "", {16, 8, 537, 393}, ""},
+    {"TabControl3", "", {16, 8, 537, 393}, ""},
+    {"TabControl4", "", {16, 8, 537, 393}, ""},
+    {"GroupBox1", "TabControl1", {16, 16, 505, 361}, "ＪＥＷＥＬ"},
+    {"GroupBox2", "TabControl2", {16, 16, 505, 361}, "ＩＴＥＭ１"},
+    {"GroupBox3", "TabControl3", {16, 16, 505, 361}, "ＩＴＥＭ２"},
+    {"GroupBox4", "TabControl4", {16, 16, 505, 361}, "ＩＴＥＭ３"},
+    {"Edit1", "GroupBox1", {136, 40, 49, 23}, "0"},
+    {"Edit8", "GroupBox1", {136, 320, 49, 23}, "0"},
+    {"Edit9", "GroupBox1", {352, 40, 49, 23}, "0"},
+    {"Edit16", "GroupBox1", {352, 320, 49, 23}, "0"},
+    {"Edit17", "GroupBox2", {16, 40, 49, 23}, "0"},
+    {"Edit22", "GroupBox2", {16, 320, 49, 23}, "0"},
+    {"Edit23", "GroupBox2", {256, 40, 49, 23}, "0"},
+    {"Edit33", "GroupBox3", {16, 264, 49, 23}, "0"},
+    {"Edit40", "GroupBox3", {256, 320, 49, 23}, "0"},
+    {"Edit41", "GroupBox4", {16, 40, 49, 23}, "0"},
+    {"Edit52", "GroupBox4", {256, 320, 49, 23}, "0"},
+    {"Button1", "", {568, 16, 145, 25}, "ファイル読み込み"},
+    {"Button2", "", {568, 56, 145, 25}, "クリアー"},
+    {"Button3", "", {568, 96, 145, 25}, "ファイル書き込み"},
+    {"Button4", "", {568, 136, 145, 25}, "Ｈｅｌｐ"},
+    {"Button5", "", {568, 176, 145, 25}, "Ａｂｏｕｔ．．．"},
+    {"Button6", "", {568, 216, 145, 25}, "戻る"},
+    {"Button7", "", {568, 256, 145, 25}, "ＪＥＷＥＬ"},
+    {"Button8", "", {568, 296, 145, 25}, "ＩＴＥＭ１"},
+    {"Button9", "", {568, 336, 145, 25}, "ＩＴＥＭ２"},
+    {"Button10", "", {568, 376, 145, 25}, "ＩＴＥＭ３"},
+};
+
+class ItemEditorControl : public ::testing::TestWithParam<DesignedControl> {};
+
 }  // namespace
+
+TEST_P(ItemEditorControl, StandsWhereItWasDesigned) {
+  Editor e;
+  TForm3& f = e.form;
+  const DesignedControl& d = GetParam();
+  QWidget* control = f.findChild<QWidget*>(QString::fromUtf8(d.name));
+  ASSERT_NE(control, nullptr) << "no control " << d.name;
+  QWidget* parent = *d.parent ? f.findChild<QWidget*>(QString::fromUtf8(d.parent)) : &f;
+  ASSERT_NE(parent, nullptr) << "no control " << d.parent;
+  EXPECT_EQ(control->parentWidget(), parent);
+  EXPECT_EQ(control->geometry(), d.bounds);
+  EXPECT_EQ(control->font().pixelSize(), 15);
+  EXPECT_TRUE(control->font().bold());
+  QString text;
+  if (auto* box = qobject_cast<QGroupBox*>(control)) text = box->title();
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) text = edit->text();
+  if (auto* button = qobject_cast<QPushButton*>(control)) text = button->text();
+  EXPECT_EQ(text, QString::fromUtf8(d.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(ItemEditor, ItemEditorControl, ::testing::ValuesIn(kControls),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ItemEditor, IsBuiltAsDesigned) {
   Editor e;
   TForm3& f = e.form;
   test::ExpectTheDesignedWindow(f, 740, 457);
 
-  const struct {
-    QWidget* control;
-    QWidget* parent;
-    QRect bounds;
-    QString text;
-  } designed[] = {
-      {f.TabControl1, &f, {16, 8, 537, 393}, {}},
-      {f.TabControl2, &f, {16, 8, 537, 393}, {}},
-      {f.TabControl3, &f, {16, 8, 537, 393}, {}},
-      {f.TabControl4, &f, {16, 8, 537, 393}, {}},
-      {f.GroupBox1, f.TabControl1, {16, 16, 505, 361}, "ＪＥＷＥＬ"},
-      {f.GroupBox2, f.TabControl2, {16, 16, 505, 361}, "ＩＴＥＭ１"},
-      {f.GroupBox3, f.TabControl3, {16, 16, 505, 361}, "ＩＴＥＭ２"},
-      {f.GroupBox4, f.TabControl4, {16, 16, 505, 361}, "ＩＴＥＭ３"},
-      {f.Edit1, f.GroupBox1, {136, 40, 49, 23}, "0"},
-      {f.Edit8, f.GroupBox1, {136, 320, 49, 23}, "0"},
-      {f.Edit9, f.GroupBox1, {352, 40, 49, 23}, "0"},
-      {f.Edit16, f.GroupBox1, {352, 320, 49, 23}, "0"},
-      {f.Edit17, f.GroupBox2, {16, 40, 49, 23}, "0"},
-      {f.Edit22, f.GroupBox2, {16, 320, 49, 23}, "0"},
-      {f.Edit23, f.GroupBox2, {256, 40, 49, 23}, "0"},
-      {f.Edit33, f.GroupBox3, {16, 264, 49, 23}, "0"},
-      {f.Edit40, f.GroupBox3, {256, 320, 49, 23}, "0"},
-      {f.Edit41, f.GroupBox4, {16, 40, 49, 23}, "0"},
-      {f.Edit52, f.GroupBox4, {256, 320, 49, 23}, "0"},
-      {f.Button1, &f, {568, 16, 145, 25}, "ファイル読み込み"},
-      {f.Button2, &f, {568, 56, 145, 25}, "クリアー"},
-      {f.Button3, &f, {568, 96, 145, 25}, "ファイル書き込み"},
-      {f.Button4, &f, {568, 136, 145, 25}, "Ｈｅｌｐ"},
-      {f.Button5, &f, {568, 176, 145, 25}, "Ａｂｏｕｔ．．．"},
-      {f.Button6, &f, {568, 216, 145, 25}, "戻る"},
-      {f.Button7, &f, {568, 256, 145, 25}, "ＪＥＷＥＬ"},
-      {f.Button8, &f, {568, 296, 145, 25}, "ＩＴＥＭ１"},
-      {f.Button9, &f, {568, 336, 145, 25}, "ＩＴＥＭ２"},
-      {f.Button10, &f, {568, 376, 145, 25}, "ＩＴＥＭ３"},
-  };
-  for (const auto& d : designed) {
-    SCOPED_TRACE(d.control->objectName().toStdString());
-    EXPECT_EQ(d.control->parentWidget(), d.parent);
-    EXPECT_EQ(d.control->geometry(), d.bounds);
-    EXPECT_EQ(d.control->font().pixelSize(), 15);
-    EXPECT_TRUE(d.control->font().bold());
-    QString text;
-    if (auto* box = qobject_cast<QGroupBox*>(d.control)) text = box->title();
-    if (auto* edit = qobject_cast<QLineEdit*>(d.control)) text = edit->text();
-    if (auto* button = qobject_cast<QPushButton*>(d.control)) text = button->text();
-    EXPECT_EQ(text, d.text);
-  }
 
   // Labels: where the pages' grids put them, the name of their field in full, not under the field.
   const struct {

@@ -25,92 +25,112 @@ using namespace mirut;
 using editors::TForm2;
 using Editor = test::EditorWindow<TForm2>;
 
-TEST(StatusEditor, EveryControlStandsWhereItWasDesigned) {
+namespace {
+
+const QColor kBlack(0, 0, 0), kRed(255, 0, 0), kBlue(0, 0, 255);
+const QSize autoSize;  // sized by its text
+
+// Each control of the status editor as designed: its parent, bounds, text, face and colour.
+struct DesignedControl {
+  const char* name;
+  const char* parent;  // "": the window itself
+  QRect bounds;        // an invalid size: the label's own size
+  const char* text;
+  int fontHeight;
+  QColor colour;
+};
+
+const DesignedControl kControls[] = {
+    {"TabControl1", "", {16, 8, 257, 401}, "", 15, kBlack},
+    {"Label15", "TabControl1", {16, 48, 73, 15}, "登場フラグ", 15, kBlack},
+    {"ComboBox1", "TabControl1", {120, 40, 97, 23}, "", 15, kBlack},
+    {"Label1", "TabControl1", {24, 88, 33, 15}, "体力", 15, kBlack},
+    {"Edit1", "TabControl1", {80, 80, 57, 23}, "0", 15, kBlack},
+    {"Label14", "TabControl1", {144, 80, 21, 19}, "／", 19, kBlack},
+    {"Edit2", "TabControl1", {176, 80, 57, 23}, "0", 15, kBlack},
+    {"Label2", "TabControl1", {QPoint(24, 128), autoSize}, "信頼", 15, kBlack},
+    {"Edit3", "TabControl1", {80, 120, 57, 23}, "0", 15, kBlack},
+    {"Label3", "TabControl1", {QPoint(24, 168), autoSize}, "機敏", 15, kBlack},
+    {"Edit4", "TabControl1", {80, 160, 57, 23}, "0", 15, kBlack},
+    {"Label4", "TabControl1", {QPoint(24, 208), autoSize}, "効力", 15, kBlack},
+    {"Edit5", "TabControl1", {80, 200, 57, 23}, "0", 15, kBlack},
+    {"Label5", "TabControl1", {QPoint(24, 248), autoSize}, "経験値", 15, kBlack},
+    {"Edit6", "TabControl1", {80, 240, 57, 23}, "0", 15, kBlack},
+    {"Label6", "TabControl1", {QPoint(24, 288), autoSize}, "知恵", 15, kBlack},
+    {"Edit7", "TabControl1", {80, 280, 57, 23}, "0", 15, kBlack},
+    {"Label7", "TabControl1", {QPoint(24, 328), autoSize}, "神聖", 15, kBlack},
+    {"Edit8", "TabControl1", {80, 320, 57, 23}, "0", 15, kBlack},
+    {"Label8", "TabControl1", {QPoint(24, 368), autoSize}, "勝利", 15, kBlack},
+    {"Edit9", "TabControl1", {80, 360, 57, 23}, "0", 15, kBlack},
+    {"Button1", "", {288, 16, 145, 25}, "ファイル読み込み", 15, kBlack},
+    {"Button2", "", {288, 56, 145, 25}, "クリアー", 15, kBlack},
+    {"Button3", "", {288, 96, 145, 25}, "ファイル書き込み", 15, kBlack},
+    {"Button4", "", {288, 136, 145, 25}, "Ｈｅｌｐ", 15, kBlack},
+    {"Button5", "", {288, 176, 145, 25}, "Ａｂｏｕｔ．．．", 15, kBlack},
+    {"Button6", "", {288, 216, 145, 25}, "戻る", 15, kBlack},
+    {"Panel1", "", {288, 256, 145, 153}, "", 15, kBlack},
+    {"Label16", "Panel1", {8, 8, 33, 15}, "日付", 15, kBlack},
+    {"Edit10", "Panel1", {8, 24, 33, 23}, "0", 15, kBlack},
+    {"Label9", "Panel1", {48, 24, 23, 21}, "月", 21, kBlack},
+    {"Edit11", "Panel1", {80, 24, 33, 23}, "0", 15, kBlack},
+    {"Label10", "Panel1", {120, 24, 23, 21}, "日", 21, kBlack},
+    {"Label11", "Panel1", {8, 56, 65, 15}, "行動回数", 15, kBlack},
+    {"Edit12", "Panel1", {8, 72, 33, 23}, "0", 15, kBlack},
+    {"Label12", "Panel1", {QPoint(48, 72), autoSize}, "／", 21, kBlack},
+    {"Edit13", "Panel1", {80, 72, 33, 23}, "0", 15, kBlack},
+    {"Label13", "Panel1", {8, 104, 65, 15}, "ＭＯＮＥＹ", 15, kBlack},
+    {"Edit14", "Panel1", {8, 120, 105, 23}, "0", 15, kBlack},
+    {"Label17", "Panel1", {120, 120, 18, 21}, "Ｇ", 21, kBlack},
+    {"Panel2", "", {288, 256, 145, 153}, "", 13, kBlack},
+    {"Label18", "Panel2", {QPoint(40, 24), autoSize}, "「主人公」", 13, kRed},
+    {"Label19", "Panel2", {QPoint(16, 48), autoSize}, "を選択するとここに", 13, kBlack},
+    {"Label20", "Panel2", {QPoint(8, 72), autoSize}, "日付・行動回数・お金", 13, kBlue},
+    {"Label21", "Panel2", {QPoint(24, 96), autoSize}, "エディット画面が", 13, kBlack},
+    {"Label22", "Panel2", {QPoint(24, 120), autoSize}, "表示されます。", 13, kBlack},
+};
+
+class StatusEditorControl : public ::testing::TestWithParam<DesignedControl> {};
+
+}  // namespace
+
+TEST_P(StatusEditorControl, StandsWhereItWasDesigned) {
+  Editor e;
+  TForm2& f = e.form;
+  const DesignedControl& r = GetParam();
+  QWidget* control = f.findChild<QWidget*>(QString::fromUtf8(r.name));
+  ASSERT_NE(control, nullptr) << "no control " << r.name;
+  QWidget* parent = *r.parent ? f.findChild<QWidget*>(QString::fromUtf8(r.parent)) : &f;
+  ASSERT_NE(parent, nullptr) << "no control " << r.parent;
+  EXPECT_EQ(control->parentWidget(), parent);
+  EXPECT_EQ(control->pos(), r.bounds.topLeft());
+  if (r.bounds.isValid()) {
+    // A label is as designed, or as wide as its text where the face is wider than designed.
+    QSize designed = r.bounds.size();
+    if (auto* l = qobject_cast<QLabel*>(control))
+      designed.setWidth(std::max(designed.width(), l->sizeHint().width()));
+    EXPECT_EQ(control->size(), designed);
+  }
+  QString text;
+  if (auto* l = qobject_cast<QLabel*>(control)) text = l->text();
+  if (auto* l = qobject_cast<QLineEdit*>(control)) text = l->text();
+  if (auto* b = qobject_cast<QPushButton*>(control)) text = b->text();
+  EXPECT_EQ(text, QString::fromUtf8(r.text));
+  EXPECT_EQ(control->font().families(), forms::UiFont(forms::Face::PGothic, r.fontHeight).families());
+  EXPECT_EQ(control->font().pixelSize(), r.fontHeight);
+  EXPECT_TRUE(control->font().bold());
+  EXPECT_EQ(control->palette().color(QPalette::Active, QPalette::WindowText), r.colour);
+  if (auto* l = qobject_cast<QLabel*>(control)) {
+    EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << "text clipped";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(StatusEditor, StatusEditorControl, ::testing::ValuesIn(kControls),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StatusEditor, TheWindowItsTabsAndItsStatusBarAreAsDesigned) {
   Editor e;
   TForm2& f = e.form;
   test::ExpectTheDesignedWindow(f, 458, 465);
-
-  const QColor black(0, 0, 0), red(255, 0, 0), blue(0, 0, 255);
-  const QSize autoSize;  // sized by its text
-  const struct Row {
-    QWidget* control;
-    QWidget* parent;
-    QRect bounds;  // an invalid size: the label's own size
-    const char* text;
-    int fontHeight;
-    QColor colour;
-  } rows[] = {
-      {f.TabControl1, &f, {16, 8, 257, 401}, "", 15, black},
-      {f.Label15, f.TabControl1, {16, 48, 73, 15}, "登場フラグ", 15, black},
-      {f.ComboBox1, f.TabControl1, {120, 40, 97, 23}, "", 15, black},
-      {f.Label1, f.TabControl1, {24, 88, 33, 15}, "体力", 15, black},
-      {f.Edit1, f.TabControl1, {80, 80, 57, 23}, "0", 15, black},
-      {f.Label14, f.TabControl1, {144, 80, 21, 19}, "／", 19, black},
-      {f.Edit2, f.TabControl1, {176, 80, 57, 23}, "0", 15, black},
-      {f.Label2, f.TabControl1, {QPoint(24, 128), autoSize}, "信頼", 15, black},
-      {f.Edit3, f.TabControl1, {80, 120, 57, 23}, "0", 15, black},
-      {f.Label3, f.TabControl1, {QPoint(24, 168), autoSize}, "機敏", 15, black},
-      {f.Edit4, f.TabControl1, {80, 160, 57, 23}, "0", 15, black},
-      {f.Label4, f.TabControl1, {QPoint(24, 208), autoSize}, "効力", 15, black},
-      {f.Edit5, f.TabControl1, {80, 200, 57, 23}, "0", 15, black},
-      {f.Label5, f.TabControl1, {QPoint(24, 248), autoSize}, "経験値", 15, black},
-      {f.Edit6, f.TabControl1, {80, 240, 57, 23}, "0", 15, black},
-      {f.Label6, f.TabControl1, {QPoint(24, 288), autoSize}, "知恵", 15, black},
-      {f.Edit7, f.TabControl1, {80, 280, 57, 23}, "0", 15, black},
-      {f.Label7, f.TabControl1, {QPoint(24, 328), autoSize}, "神聖", 15, black},
-      {f.Edit8, f.TabControl1, {80, 320, 57, 23}, "0", 15, black},
-      {f.Label8, f.TabControl1, {QPoint(24, 368), autoSize}, "勝利", 15, black},
-      {f.Edit9, f.TabControl1, {80, 360, 57, 23}, "0", 15, black},
-      {f.Button1, &f, {288, 16, 145, 25}, "ファイル読み込み", 15, black},
-      {f.Button2, &f, {288, 56, 145, 25}, "クリアー", 15, black},
-      {f.Button3, &f, {288, 96, 145, 25}, "ファイル書き込み", 15, black},
-      {f.Button4, &f, {288, 136, 145, 25}, "Ｈｅｌｐ", 15, black},
-      {f.Button5, &f, {288, 176, 145, 25}, "Ａｂｏｕｔ．．．", 15, black},
-      {f.Button6, &f, {288, 216, 145, 25}, "戻る", 15, black},
-      {f.Panel1, &f, {288, 256, 145, 153}, "", 15, black},
-      {f.Label16, f.Panel1, {8, 8, 33, 15}, "日付", 15, black},
-      {f.Edit10, f.Panel1, {8, 24, 33, 23}, "0", 15, black},
-      {f.Label9, f.Panel1, {48, 24, 23, 21}, "月", 21, black},
-      {f.Edit11, f.Panel1, {80, 24, 33, 23}, "0", 15, black},
-      {f.Label10, f.Panel1, {120, 24, 23, 21}, "日", 21, black},
-      {f.Label11, f.Panel1, {8, 56, 65, 15}, "行動回数", 15, black},
-      {f.Edit12, f.Panel1, {8, 72, 33, 23}, "0", 15, black},
-      {f.Label12, f.Panel1, {QPoint(48, 72), autoSize}, "／", 21, black},
-      {f.Edit13, f.Panel1, {80, 72, 33, 23}, "0", 15, black},
-      {f.Label13, f.Panel1, {8, 104, 65, 15}, "ＭＯＮＥＹ", 15, black},
-      {f.Edit14, f.Panel1, {8, 120, 105, 23}, "0", 15, black},
-      {f.Label17, f.Panel1, {120, 120, 18, 21}, "Ｇ", 21, black},
-      {f.Panel2, &f, {288, 256, 145, 153}, "", 13, black},
-      {f.Label18, f.Panel2, {QPoint(40, 24), autoSize}, "「主人公」", 13, red},
-      {f.Label19, f.Panel2, {QPoint(16, 48), autoSize}, "を選択するとここに", 13, black},
-      {f.Label20, f.Panel2, {QPoint(8, 72), autoSize}, "日付・行動回数・お金", 13, blue},
-      {f.Label21, f.Panel2, {QPoint(24, 96), autoSize}, "エディット画面が", 13, black},
-      {f.Label22, f.Panel2, {QPoint(24, 120), autoSize}, "表示されます。", 13, black},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.control->objectName().toStdString());
-    EXPECT_EQ(r.control->parentWidget(), r.parent);
-    EXPECT_EQ(r.control->pos(), r.bounds.topLeft());
-    if (r.bounds.isValid()) {
-      // A label is as designed, or as wide as its text where the face is wider than designed.
-      QSize designed = r.bounds.size();
-      if (auto* l = qobject_cast<QLabel*>(r.control))
-        designed.setWidth(std::max(designed.width(), l->sizeHint().width()));
-      EXPECT_EQ(r.control->size(), designed);
-    }
-    QString text;
-    if (auto* l = qobject_cast<QLabel*>(r.control)) text = l->text();
-    if (auto* l = qobject_cast<QLineEdit*>(r.control)) text = l->text();
-    if (auto* b = qobject_cast<QPushButton*>(r.control)) text = b->text();
-    EXPECT_EQ(text, QString::fromUtf8(r.text));
-    EXPECT_EQ(r.control->font().families(), forms::UiFont(forms::Face::PGothic, r.fontHeight).families());
-    EXPECT_EQ(r.control->font().pixelSize(), r.fontHeight);
-    EXPECT_TRUE(r.control->font().bold());
-    EXPECT_EQ(r.control->palette().color(QPalette::Active, QPalette::WindowText), r.colour);
-    if (auto* l = qobject_cast<QLabel*>(r.control)) {
-      EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << "text clipped";
-    }
-  }
 
   QTabBar* tabs = f.TabControl1->Tabs();
   ASSERT_EQ(tabs->count(), 4);
