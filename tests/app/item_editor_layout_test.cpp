@@ -95,7 +95,6 @@ TEST(ItemEditor, IsBuiltAsDesigned) {
   TForm3& f = e.form;
   test::ExpectTheDesignedWindow(f, 740, 457);
 
-
   // Labels: where the pages' grids put them, the name of their field in full, not under the field.
   const struct {
     QLabel* label;
