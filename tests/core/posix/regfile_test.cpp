@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "support/param_name.h"
+
 namespace rf = mirut::platform::regfile;
 
 namespace {
@@ -85,39 +87,55 @@ TEST(RegFile, ReadsUtf8AndUtf16OfEitherByteOrderWithOrWithoutAMark) {
   }
 }
 
+namespace {
+
+// Lines that cannot be read, each between two good sections, and how many lines each costs.
+struct BadLines {
+  const char* what;
+  std::string lines;
+  std::size_t dropped;
+};
+
+const BadLines kBadLines[] = {
+    {"0x before the digits", "\"Width\"=dword:0x64\n", 1},
+    {"nine digits", "\"Width\"=dword:123456789\n", 1},
+    {"no digits", "\"Width\"=dword:\n", 1},
+    {"not hex", "\"Width\"=dword:zz\n", 1},
+    {"an unterminated name", "\"Width=dword:00000001\n", 1},
+    {"an unterminated string", "\"Width\"=\"abc\n", 1},
+    {"a bad byte", "\"Width\"=hex:64,0g\n", 1},
+    {"a byte of three digits", "\"Width\"=hex:640\n", 1},
+    {"an unknown type", "\"Width\"=qword:1\n", 1},
+    {"a deleted value", "\"Width\"=-\n", 1},
+    {"garbage", "\x01\x02 not a line of an export\n", 1},
+    {"an unterminated section, whose values go nowhere", "[HKEY_LOCAL_MACHINE\\C\n\"Width\"=dword:00000001\n", 2},
+    {"a deleted key and its values", "[-HKEY_LOCAL_MACHINE\\C]\n\"Width\"=dword:00000001\n", 2},
+    {"bad hex continued over two lines", "\"Width\"=hex:zz,\\\n  01,\\\n  02\n", 1},
+};
+
+class RegFileBadLines : public ::testing::TestWithParam<BadLines> {};
+
+}  // namespace
+
 // One line that cannot be read costs that line only; what follows is read as usual.
-TEST(RegFile, ReadsEveryLineItCanAndCountsTheOthers) {
+TEST_P(RegFileBadLines, CostOnlyThemselves) {
+  const BadLines& c = GetParam();
   const std::string before = "[" + kUnit1 + "]\n\"Top\"=dword:00000001\n";
   const std::string after = "[HKEY_LOCAL_MACHINE\\B]\n\"Left\"=dword:00000002\n";
-  const struct {
-    const char* what;
-    std::string lines;  // between the two good sections
-    std::size_t dropped;
-  } cases[] = {
-      {"0x before the digits", "\"Width\"=dword:0x64\n", 1},
-      {"nine digits", "\"Width\"=dword:123456789\n", 1},
-      {"no digits", "\"Width\"=dword:\n", 1},
-      {"not hex", "\"Width\"=dword:zz\n", 1},
-      {"an unterminated name", "\"Width=dword:00000001\n", 1},
-      {"an unterminated string", "\"Width\"=\"abc\n", 1},
-      {"a bad byte", "\"Width\"=hex:64,0g\n", 1},
-      {"a byte of three digits", "\"Width\"=hex:640\n", 1},
-      {"an unknown type", "\"Width\"=qword:1\n", 1},
-      {"a deleted value", "\"Width\"=-\n", 1},
-      {"garbage", "\x01\x02 not a line of an export\n", 1},
-      {"an unterminated section, whose values go nowhere", "[HKEY_LOCAL_MACHINE\\C\n\"Width\"=dword:00000001\n", 2},
-      {"a deleted key and its values", "[-HKEY_LOCAL_MACHINE\\C]\n\"Width\"=dword:00000001\n", 2},
-      {"bad hex continued over two lines", "\"Width\"=hex:zz,\\\n  01,\\\n  02\n", 1},
-  };
-  for (const auto& c : cases) {
-    const rf::Parsed p = rf::Parse(kHead + before + c.lines + after);
-    EXPECT_EQ(p.dropped, c.dropped) << c.what;
-    EXPECT_EQ(Dword(p.doc, kUnit1, "Top"), 1u) << c.what;
-    EXPECT_EQ(Dword(p.doc, "HKEY_LOCAL_MACHINE\\B", "Left"), 2u) << c.what;
-    EXPECT_EQ(p.doc.FindKey(kUnit1)->Values().size(), 1u) << c.what;
-    EXPECT_EQ(p.doc.FindKey("HKEY_LOCAL_MACHINE\\C"), nullptr) << c.what;
-  }
+  const rf::Parsed p = rf::Parse(kHead + before + c.lines + after);
+  EXPECT_EQ(p.dropped, c.dropped);
+  EXPECT_EQ(Dword(p.doc, kUnit1, "Top"), 1u);
+  EXPECT_EQ(Dword(p.doc, "HKEY_LOCAL_MACHINE\\B", "Left"), 2u);
+  EXPECT_EQ(p.doc.FindKey(kUnit1)->Values().size(), 1u);
+  EXPECT_EQ(p.doc.FindKey("HKEY_LOCAL_MACHINE\\C"), nullptr);
+}
 
+INSTANTIATE_TEST_SUITE_P(RegFile, RegFileBadLines, ::testing::ValuesIn(kBadLines),
+                         [](const auto& info) { return mirut::test::TestName(info.param.what); });
+
+TEST(RegFile, ReadsOnWithoutAHeaderOrAKeyAndSkipsComments) {
+  const std::string before = "[" + kUnit1 + "]\n\"Top\"=dword:00000001\n";
+  const std::string after = "[HKEY_LOCAL_MACHINE\\B]\n\"Left\"=dword:00000002\n";
   // No header, or a value before any key: read on all the same.
   rf::Parsed p = rf::Parse(before + after);
   EXPECT_EQ(p.dropped, 1u);
