@@ -112,7 +112,7 @@ run_app_tests() {
       skipped*) skipped=$((skipped + 1)) ;;
       *) failed=$((failed + 1))
          echo "---- $t ($name) failed:"
-         grep -v 'FS volume label and serial are not available' "$results/${t//\//_}.log" | tr -d '\r' || true ;;
+         grep -av 'FS volume label and serial are not available' "$results/${t//\//_}.log" | tr -d '\r' || true ;;
     esac
   done
   echo "app tests under Wine ($name): $passed passed, $failed failed, $skipped skipped"
