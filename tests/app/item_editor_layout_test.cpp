@@ -72,19 +72,12 @@ TEST_P(ItemEditorControl, StandsWhereItWasDesigned) {
   Editor e;
   TForm3& f = e.form;
   const DesignedControl& d = GetParam();
-  QWidget* control = f.findChild<QWidget*>(QString::fromUtf8(d.name));
-  ASSERT_NE(control, nullptr) << "no control " << d.name;
-  QWidget* parent = *d.parent ? f.findChild<QWidget*>(QString::fromUtf8(d.parent)) : &f;
-  ASSERT_NE(parent, nullptr) << "no control " << d.parent;
-  EXPECT_EQ(control->parentWidget(), parent);
+  QWidget* control = test::DesignedChild(f, d.name, d.parent);
+  ASSERT_NE(control, nullptr);
   EXPECT_EQ(control->geometry(), d.bounds);
   EXPECT_EQ(control->font().pixelSize(), 15);
   EXPECT_TRUE(control->font().bold());
-  QString text;
-  if (auto* box = qobject_cast<QGroupBox*>(control)) text = box->title();
-  if (auto* edit = qobject_cast<QLineEdit*>(control)) text = edit->text();
-  if (auto* button = qobject_cast<QPushButton*>(control)) text = button->text();
-  EXPECT_EQ(text, QString::fromUtf8(d.text));
+  EXPECT_EQ(test::ShownText(control), QString::fromUtf8(d.text));
 }
 
 INSTANTIATE_TEST_SUITE_P(ItemEditor, ItemEditorControl, ::testing::ValuesIn(kControls),

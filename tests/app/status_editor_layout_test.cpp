@@ -97,11 +97,8 @@ TEST_P(StatusEditorControl, StandsWhereItWasDesigned) {
   Editor e;
   TForm2& f = e.form;
   const DesignedControl& r = GetParam();
-  QWidget* control = f.findChild<QWidget*>(QString::fromUtf8(r.name));
-  ASSERT_NE(control, nullptr) << "no control " << r.name;
-  QWidget* parent = *r.parent ? f.findChild<QWidget*>(QString::fromUtf8(r.parent)) : &f;
-  ASSERT_NE(parent, nullptr) << "no control " << r.parent;
-  EXPECT_EQ(control->parentWidget(), parent);
+  QWidget* control = test::DesignedChild(f, r.name, r.parent);
+  ASSERT_NE(control, nullptr);
   EXPECT_EQ(control->pos(), r.bounds.topLeft());
   if (r.bounds.isValid()) {
     // A label is as designed, or as wide as its text where the face is wider than designed.
@@ -110,11 +107,7 @@ TEST_P(StatusEditorControl, StandsWhereItWasDesigned) {
       designed.setWidth(std::max(designed.width(), l->sizeHint().width()));
     EXPECT_EQ(control->size(), designed);
   }
-  QString text;
-  if (auto* l = qobject_cast<QLabel*>(control)) text = l->text();
-  if (auto* l = qobject_cast<QLineEdit*>(control)) text = l->text();
-  if (auto* b = qobject_cast<QPushButton*>(control)) text = b->text();
-  EXPECT_EQ(text, QString::fromUtf8(r.text));
+  EXPECT_EQ(test::ShownText(control), QString::fromUtf8(r.text));
   EXPECT_EQ(control->font().families(), forms::UiFont(forms::Face::PGothic, r.fontHeight).families());
   EXPECT_EQ(control->font().pixelSize(), r.fontHeight);
   EXPECT_TRUE(control->font().bold());

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
@@ -25,6 +27,28 @@
 #include "support/temp_dir.h"
 
 namespace mirut::test {
+
+// The form's control of that name, checked to stand in the control named parent ("": the form
+// itself); nullptr, the failure said, when either is missing.
+inline QWidget* DesignedChild(QWidget& form, const char* name, const char* parent) {
+  QWidget* control = form.findChild<QWidget*>(QString::fromUtf8(name));
+  QWidget* holder = *parent ? form.findChild<QWidget*>(QString::fromUtf8(parent)) : &form;
+  if (!control || !holder) {
+    ADD_FAILURE() << "no control " << (control ? parent : name);
+    return nullptr;
+  }
+  EXPECT_EQ(control->parentWidget(), holder) << name;
+  return control;
+}
+
+// What a control shows as its text: a label's, an edit's, a button's, a group box's title.
+inline QString ShownText(const QWidget* control) {
+  if (auto* l = qobject_cast<const QLabel*>(control)) return l->text();
+  if (auto* e = qobject_cast<const QLineEdit*>(control)) return e->text();
+  if (auto* b = qobject_cast<const QPushButton*>(control)) return b->text();
+  if (auto* g = qobject_cast<const QGroupBox*>(control)) return g->title();
+  return {};
+}
 
 // What ファイル書き込み says once the file is written.
 inline const QString kWritten = QStringLiteral("データを書き換えました。");
