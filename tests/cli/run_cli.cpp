@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -168,10 +169,27 @@ int Spawn(const std::vector<std::wstring>& args, Redirect redirect, std::string&
 // What the terminal got, as the tests read it: UTF-8 and LF on every platform.
 std::string AsText(const std::string& bytes, bool, unsigned) { return WithoutCr(bytes); }
 
+// A checkout in a folder that only its owner may enter (root's home, say) hides the built tool
+// from nobody: the runs as nobody start a copy of it from a folder anyone may enter.
+const std::string& ToolNobodyCanStart() {
+  static const TempDir folder;
+  static const std::string path = [] {
+    const std::string copy = folder.File("mirut_cli");
+    const std::string bytes = ReadAll(MIRUT_CLI);
+    if (bytes.empty()) throw std::runtime_error("cannot read the built tool");
+    WriteAll(copy, bytes);
+    if (::chmod(folder.path().c_str(), 0755) != 0 || ::chmod(copy.c_str(), 0755) != 0) {
+      throw std::runtime_error("cannot let nobody start the tool's copy");
+    }
+    return copy;
+  }();
+  return path;
+}
+
 int Spawn(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath,
           const CliLimits& limits) {
   std::vector<char*> argv;
-  std::string program = MIRUT_CLI;
+  std::string program = limits.asNobody ? ToolNobodyCanStart() : std::string(MIRUT_CLI);
   argv.push_back(program.data());
   std::vector<std::string> copies(args);
   for (std::string& a : copies) argv.push_back(a.data());
