@@ -14,6 +14,7 @@
 #include "platform/folders.h"
 #include "support/file_time.h"
 #include "support/image.h"
+#include "support/param_name.h"
 #include "support/temp_dir.h"
 
 using mirut::SaveSession;
@@ -48,62 +49,66 @@ struct Case {
   Change expected;
 };
 
+const Case kChanges[] = {
+    {"nothing happened", true, [](Scene&) {}, Change::kNone},
+    {"the same bytes written again, the time kept",
+     true,
+     [](Scene& s) {
+       const auto when = fs::last_write_time(s.file);
+       WriteAll(s.file, s.original);
+       fs::last_write_time(s.file, when);
+     },
+     Change::kNone},
+    {"longer by a byte", true, [](Scene& s) { WriteAll(s.file, s.original + "x"); }, Change::kChanged},
+    {"other bytes, the same size and time",
+     true,
+     [](Scene& s) {
+       const auto when = fs::last_write_time(s.file);
+       std::string other = s.original;
+       other[9000] = static_cast<char>(~other[9000]);
+       WriteAll(s.file, other);
+       fs::last_write_time(s.file, when);
+     },
+     Change::kChanged},
+    {"the time alone", true, [](Scene& s) { ShiftTime(s.file, std::chrono::seconds(10)); }, Change::kChanged},
+    {"removed", true, [](Scene& s) { fs::remove(s.file); }, Change::kGone},
+    {"a folder in its place", true,
+     [](Scene& s) {
+       fs::remove(s.file);
+       fs::create_directory(s.file);
+     },
+     Change::kGone},
+    {"not there then, not there now", false, [](Scene&) {}, Change::kNone},
+    {"not there then, made since", false, [](Scene& s) { WriteAll(s.file, s.original); }, Change::kAppeared},
+    {"another name given without reading it", true,
+     [](Scene& s) {
+       s.image.FileName = s.dir.File("MIRUT02.DAT");
+       WriteAll(s.image.FileName, "other");
+     },
+     Change::kNone},
+};
+
+class ChangeRow : public ::testing::TestWithParam<Case> {};
+
 }  // namespace
 
-TEST(ChangeOnDisk, TheFileAsItWasReadAgainstWhatStandsThereNow) {
-  const Case cases[] = {
-      {"nothing happened", true, [](Scene&) {}, Change::kNone},
-      {"the same bytes written again, the time kept",
-       true,
-       [](Scene& s) {
-         const auto when = fs::last_write_time(s.file);
-         WriteAll(s.file, s.original);
-         fs::last_write_time(s.file, when);
-       },
-       Change::kNone},
-      {"longer by a byte", true, [](Scene& s) { WriteAll(s.file, s.original + "x"); }, Change::kChanged},
-      {"other bytes, the same size and time",
-       true,
-       [](Scene& s) {
-         const auto when = fs::last_write_time(s.file);
-         std::string other = s.original;
-         other[9000] = static_cast<char>(~other[9000]);
-         WriteAll(s.file, other);
-         fs::last_write_time(s.file, when);
-       },
-       Change::kChanged},
-      {"the time alone", true, [](Scene& s) { ShiftTime(s.file, std::chrono::seconds(10)); }, Change::kChanged},
-      {"removed", true, [](Scene& s) { fs::remove(s.file); }, Change::kGone},
-      {"a folder in its place", true,
-       [](Scene& s) {
-         fs::remove(s.file);
-         fs::create_directory(s.file);
-       },
-       Change::kGone},
-      {"not there then, not there now", false, [](Scene&) {}, Change::kNone},
-      {"not there then, made since", false, [](Scene& s) { WriteAll(s.file, s.original); }, Change::kAppeared},
-      {"another name given without reading it", true,
-       [](Scene& s) {
-         s.image.FileName = s.dir.File("MIRUT02.DAT");
-         WriteAll(s.image.FileName, "other");
-       },
-       Change::kNone},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Scene s;
-    if (c.thereWhenRead) {
-      WriteAll(s.file, s.original);
-      mirut::test::ToWholeSecond(s.file);  // so that it can be set back as it was
-    }
-    s.image.FileName = s.file;
-    EXPECT_EQ(s.image.ReadFile(), c.thereWhenRead);
-    ASSERT_TRUE(s.image.Stamp);
-    EXPECT_EQ(s.image.Stamp->present, c.thereWhenRead);
-    c.meanwhile(s);
-    EXPECT_EQ(s.Now(), c.expected);
+TEST_P(ChangeRow, TheFileAsItWasReadAgainstWhatStandsThereNow) {
+  const Case& c = GetParam();
+  Scene s;
+  if (c.thereWhenRead) {
+    WriteAll(s.file, s.original);
+    mirut::test::ToWholeSecond(s.file);  // so that it can be set back as it was
   }
+  s.image.FileName = s.file;
+  EXPECT_EQ(s.image.ReadFile(), c.thereWhenRead);
+  ASSERT_TRUE(s.image.Stamp);
+  EXPECT_EQ(s.image.Stamp->present, c.thereWhenRead);
+  c.meanwhile(s);
+  EXPECT_EQ(s.Now(), c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(ChangeOnDisk, ChangeRow, ::testing::ValuesIn(kChanges),
+                         [](const auto& info) { return mirut::test::TestName(info.param.name); });
 
 TEST(ChangeOnDisk, AWriteIsWhatTheNextWriteComparesWith) {
   Scene s;

@@ -14,6 +14,7 @@
 #include "savefile/layout.h"
 #include "support/image.h"
 #include "support/messages.h"
+#include "support/param_name.h"
 #include "support/temp_dir.h"
 
 using namespace mirut::test;
@@ -48,71 +49,81 @@ TEST(QevFileDump, StartsEmptyWithItsPropertiesAtTheirInitialValues) {
   EXPECT_EQ(image.GetSize(), 0u);
 }
 
+namespace {
+
+struct AccessorCase {
+  const char* what;
+  std::int32_t offset;
+  int position;
+  void (*set)(TQevFileDump&, int);
+  std::int64_t (*get)(TQevFileDump&, int);  // the value read back
+  std::string bytes;                        // expected at offset + position
+  std::int64_t readBack;
+};
+
+void MinusPi(TQevFileDump& d, int p) { d.SetDataAsUInt(0xC0490FDBu, p); }
+const std::string kMinusPiBytes = "\xDB\x0F\x49\xC0";
+
+const AccessorCase kAccessorRows[] = {
+    {"UShort 0x1234", 8400, 4, [](TQevFileDump& d, int p) { d.SetDataAsUShort(0x1234, p); },
+     [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsUShort(p); }, "\x34\x12", 0x1234},
+    {"UInt FFFFFFFF", 9600, 32, [](TQevFileDump& d, int p) { d.SetDataAsUInt(0xFFFFFFFFu, p); },
+     [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsUInt(p); }, "\xFF\xFF\xFF\xFF",
+     4294967295},
+    {"UInt 12345678", 4040, 0, [](TQevFileDump& d, int p) { d.SetDataAsUInt(0x12345678u, p); },
+     [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsUInt(p); }, "\x78\x56\x34\x12",
+     0x12345678},
+    {"UChar at 4016+4", 4016, 4, [](TQevFileDump& d, int p) { d.SetDataAsUChar(0xAB, p); },
+     [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsUChar(p); }, "\xAB", 0xAB},
+    {"Int minus 2", 100, 0, [](TQevFileDump& d, int p) { d.SetDataAsInt(-2, p); },
+     [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsInt(p); }, "\xFE\xFF\xFF\xFF", -2},
+    {"Long INT_MIN", 100, 8, [](TQevFileDump& d, int p) { d.SetDataAsLong(INT32_MIN, p); },
+     [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsLong(p); }, std::string("\x00\x00\x00\x80", 4),
+     INT32_MIN},
+    {"Short minus 32768", 0, 0, [](TQevFileDump& d, int p) { d.SetDataAsShort(-32768, p); },
+     [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsShort(p); }, std::string("\x00\x80", 2),
+     -32768},
+    {"Char minus 1", 0, 9641, [](TQevFileDump& d, int p) { d.SetDataAsChar(-1, p); },
+     [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsChar(p); }, "\xFF", -1},
+    {"Float one", 200, 4, [](TQevFileDump& d, int p) { d.SetDataAsFloat(1.0f, p); },
+     [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsFloat(p) == 1.0f; },
+     std::string("\x00\x00\x80\x3F", 4), 1},
+    // -pi as an IEEE single, written as an unsigned integer.
+    {"UInt bits read as Float", 300, 0, MinusPi,
+     [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsFloat(p) == -3.14159265f; }, kMinusPiBytes, 1},
+    {"UInt bits read as Long", 300, 0, MinusPi,
+     [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsLong(p); }, kMinusPiBytes,
+     static_cast<std::int32_t>(0xC0490FDBu)},
+    {"the high half read as Short", 300, 0, MinusPi,
+     [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsShort(p + 2); }, kMinusPiBytes,
+     static_cast<std::int16_t>(0xC049)},
+    {"the top byte read as Char", 300, 0, MinusPi,
+     [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsChar(p + 3); }, kMinusPiBytes,
+     static_cast<std::int8_t>(0xC0)},
+};
+
+class AccessorRow : public ::testing::TestWithParam<AccessorCase> {};
+
+}  // namespace
+
 // Each write lands little-endian at Offset + position, touches nothing around it and reads back
 // with its sign; bytes written through one accessor read through the others as the same bits.
-TEST(QevFileDump, AccessorsAreLittleEndianAtOffsetPlusPosition) {
-  struct Case {
-    const char* what;
-    std::int32_t offset;
-    int position;
-    void (*set)(TQevFileDump&, int);
-    std::int64_t (*get)(TQevFileDump&, int);  // the value read back
-    std::string bytes;                        // expected at offset + position
-    std::int64_t readBack;
-  };
-  const auto minusPi = [](TQevFileDump& d, int p) { d.SetDataAsUInt(0xC0490FDBu, p); };
-  const std::string minusPiBytes = "\xDB\x0F\x49\xC0";
-  const std::vector<Case> cases = {
-      {"UShort 0x1234", 8400, 4, [](TQevFileDump& d, int p) { d.SetDataAsUShort(0x1234, p); },
-       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsUShort(p); }, "\x34\x12", 0x1234},
-      {"UInt FFFFFFFF", 9600, 32, [](TQevFileDump& d, int p) { d.SetDataAsUInt(0xFFFFFFFFu, p); },
-       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsUInt(p); }, "\xFF\xFF\xFF\xFF",
-       4294967295},
-      {"UInt 12345678", 4040, 0, [](TQevFileDump& d, int p) { d.SetDataAsUInt(0x12345678u, p); },
-       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsUInt(p); }, "\x78\x56\x34\x12",
-       0x12345678},
-      {"UChar at 4016+4", 4016, 4, [](TQevFileDump& d, int p) { d.SetDataAsUChar(0xAB, p); },
-       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsUChar(p); }, "\xAB", 0xAB},
-      {"Int -2", 100, 0, [](TQevFileDump& d, int p) { d.SetDataAsInt(-2, p); },
-       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsInt(p); }, "\xFE\xFF\xFF\xFF", -2},
-      {"Long INT_MIN", 100, 8, [](TQevFileDump& d, int p) { d.SetDataAsLong(INT32_MIN, p); },
-       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsLong(p); }, std::string("\x00\x00\x00\x80", 4),
-       INT32_MIN},
-      {"Short -32768", 0, 0, [](TQevFileDump& d, int p) { d.SetDataAsShort(-32768, p); },
-       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsShort(p); }, std::string("\x00\x80", 2),
-       -32768},
-      {"Char -1", 0, 9641, [](TQevFileDump& d, int p) { d.SetDataAsChar(-1, p); },
-       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsChar(p); }, "\xFF", -1},
-      {"Float 1.0", 200, 4, [](TQevFileDump& d, int p) { d.SetDataAsFloat(1.0f, p); },
-       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsFloat(p) == 1.0f; },
-       std::string("\x00\x00\x80\x3F", 4), 1},
-      // -pi as an IEEE single, written as an unsigned integer.
-      {"UInt bits read as Float", 300, 0, minusPi,
-       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsFloat(p) == -3.14159265f; }, minusPiBytes, 1},
-      {"UInt bits read as Long", 300, 0, minusPi,
-       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsLong(p); }, minusPiBytes,
-       static_cast<std::int32_t>(0xC0490FDBu)},
-      {"the high half read as Short", 300, 0, minusPi,
-       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsShort(p + 2); }, minusPiBytes,
-       static_cast<std::int16_t>(0xC049)},
-      {"the top byte read as Char", 300, 0, minusPi,
-       [](TQevFileDump& d, int p) -> std::int64_t { return d.GetDataAsChar(p + 3); }, minusPiBytes,
-       static_cast<std::int8_t>(0xC0)},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TQevFileDump image;
-    Zeroes(image, mirut::layout::kMinimumFileSize);
-    image.Offset = c.offset;
-    c.set(image, c.position);
-    EXPECT_EQ(c.get(image, c.position), c.readBack);
-    std::string expected(mirut::layout::kMinimumFileSize, '\0');
-    expected.replace(static_cast<std::size_t>(c.offset + c.position), c.bytes.size(), c.bytes);
-    EXPECT_EQ(ImageBytes(image), expected);
-    EXPECT_EQ(image.Offset, c.offset);
-    EXPECT_EQ(image.ErrMsg, "");
-  }
+TEST_P(AccessorRow, AccessorsAreLittleEndianAtOffsetPlusPosition) {
+  const AccessorCase& c = GetParam();
+  TQevFileDump image;
+  Zeroes(image, mirut::layout::kMinimumFileSize);
+  image.Offset = c.offset;
+  c.set(image, c.position);
+  EXPECT_EQ(c.get(image, c.position), c.readBack);
+  std::string expected(mirut::layout::kMinimumFileSize, '\0');
+  expected.replace(static_cast<std::size_t>(c.offset + c.position), c.bytes.size(), c.bytes);
+  EXPECT_EQ(ImageBytes(image), expected);
+  EXPECT_EQ(image.Offset, c.offset);
+  EXPECT_EQ(image.ErrMsg, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(QevFileDump, AccessorRow, ::testing::ValuesIn(kAccessorRows),
+                         [](const auto& info) { return TestName(info.param.what); });
 
 // Offset + position is formed without overflow; what lies before the image's start is never
 // read or written, whole values only.

@@ -13,6 +13,7 @@
 #include "platform/win32/file_io_hooks.h"
 #include "support/image.h"
 #include "support/messages.h"
+#include "support/param_name.h"
 #include "support/restore.h"
 #include "support/temp_dir.h"
 #include "support/win32_files.h"
@@ -28,52 +29,63 @@ BOOL WINAPI SetInfoFails(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD) {
   return FALSE;
 }
 
+struct CopyCase {
+  const char* what;
+  std::size_t size;  // of the new content
+  bool covered;
+  std::string (*copy)(LinkedSave&, const std::string& old);
+};
+
+const CopyCase kCopies[] = {
+    {"covered by the .BAK", 9642, true,
+     [](LinkedSave& s, const std::string& o) { return WriteAll(s.backup, o), s.backup; }},
+    {"covered, the save grows", 12000, true,
+     [](LinkedSave& s, const std::string& o) { return WriteAll(s.backup, o), s.backup; }},
+    {"covered, the save shrinks", 100, true,
+     [](LinkedSave& s, const std::string& o) { return WriteAll(s.backup, o), s.backup; }},
+    {"the save's other name", 9642, false, [](LinkedSave& s, const std::string&) { return s.link; }},
+    {"a copy that differs in its last byte", 9642, false,
+     [](LinkedSave& s, const std::string& o) {
+       return WriteAll(s.backup, o.substr(0, o.size() - 1) + "x"), s.backup;
+     }},
+    {"a copy one byte short", 9642, false,
+     [](LinkedSave& s, const std::string& o) {
+       return WriteAll(s.backup, o.substr(0, o.size() - 1)), s.backup;
+     }},
+    {"no such copy", 9642, false, [](LinkedSave& s, const std::string&) { return s.backup; }},
+    {"a folder", 9642, false, [](LinkedSave& s, const std::string&) { return s.dir.path(); }},
+    {"the null device", 9642, false, [](LinkedSave&, const std::string&) { return std::string("NUL"); }},
+};
+
+class CopyRow : public ::testing::TestWithParam<CopyCase> {};
+
 }  // namespace
 
 // The write goes where the save is only when one of the copies offered holds exactly what the
-// save holds right then. The save's other name, a copy that differs, a folder, a device and a
-// copy that another program holds do not count; the save is then left as it was.
-TEST(InPlaceWin32, SaveWithASecondNameIsWrittenInPlaceOnlyWhenACopyHoldsItsBytes) {
+// save holds right then. The save's other name, a copy that differs, a folder and a device do
+// not count; the save is then left as it was.
+TEST_P(CopyRow, SaveWithASecondNameIsWrittenInPlaceOnlyWhenACopyHoldsItsBytes) {
+  const CopyCase& c = GetParam();
   const std::string old = PatternBytes(9642);
-  const struct {
-    const char* what;
-    std::size_t size;  // of the new content
-    bool covered;
-    std::string (*copy)(LinkedSave&, const std::string& old);
-  } cases[] = {
-      {"covered by the .BAK", 9642, true,
-       [](LinkedSave& s, const std::string& o) { return WriteAll(s.backup, o), s.backup; }},
-      {"covered, the save grows", 12000, true,
-       [](LinkedSave& s, const std::string& o) { return WriteAll(s.backup, o), s.backup; }},
-      {"covered, the save shrinks", 100, true,
-       [](LinkedSave& s, const std::string& o) { return WriteAll(s.backup, o), s.backup; }},
-      {"the save's other name", 9642, false, [](LinkedSave& s, const std::string&) { return s.link; }},
-      {"a copy that differs in its last byte", 9642, false,
-       [](LinkedSave& s, const std::string& o) {
-         return WriteAll(s.backup, o.substr(0, o.size() - 1) + "x"), s.backup;
-       }},
-      {"a copy one byte short", 9642, false,
-       [](LinkedSave& s, const std::string& o) {
-         return WriteAll(s.backup, o.substr(0, o.size() - 1)), s.backup;
-       }},
-      {"no such copy", 9642, false, [](LinkedSave& s, const std::string&) { return s.backup; }},
-      {"a folder", 9642, false, [](LinkedSave& s, const std::string&) { return s.dir.path(); }},
-      {"the null device", 9642, false, [](LinkedSave&, const std::string&) { return std::string("NUL"); }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    LinkedSave s(old);
-    const std::string copy = c.copy(s, old);
-    const std::set<std::string> names = Names(s.dir.path());
-    const auto before = FileId(s.save);
-    const std::string next = PatternBytes(c.size + 7).substr(7);
-    EXPECT_EQ(WriteWhole(s.save, next, {copy}), c.covered ? FileStatus::kOk : FileStatus::kCannotCreate);
-    EXPECT_TRUE(ReadAll(s.save) == (c.covered ? next : old));
-    EXPECT_TRUE(ReadAll(s.link) == ReadAll(s.save));  // still one file
-    EXPECT_EQ(FileId(s.save), before);
-    EXPECT_EQ(Names(s.dir.path()), names);
-  }
+  LinkedSave s(old);
+  const std::string copy = c.copy(s, old);
+  const std::set<std::string> names = Names(s.dir.path());
+  const auto before = FileId(s.save);
+  const std::string next = PatternBytes(c.size + 7).substr(7);
+  EXPECT_EQ(WriteWhole(s.save, next, {copy}), c.covered ? FileStatus::kOk : FileStatus::kCannotCreate);
+  EXPECT_TRUE(ReadAll(s.save) == (c.covered ? next : old));
+  EXPECT_TRUE(ReadAll(s.link) == ReadAll(s.save));  // still one file
+  EXPECT_EQ(FileId(s.save), before);
+  EXPECT_EQ(Names(s.dir.path()), names);
+}
 
+INSTANTIATE_TEST_SUITE_P(InPlaceWin32, CopyRow, ::testing::ValuesIn(kCopies),
+                         [](const auto& info) { return TestName(info.param.what); });
+
+// A copy that another program holds does not count either; one copied back onto the save goes
+// in place.
+TEST(InPlaceWin32, ACopyAnotherProgramHoldsCoversNothingAndARestoreGoesInPlace) {
+  const std::string old = PatternBytes(9642);
   // Another program holds the only copy: it cannot be read to be compared.
   LinkedSave s(old);
   WriteAll(s.backup, old);

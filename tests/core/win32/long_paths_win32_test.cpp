@@ -14,6 +14,7 @@
 #include "components/qevfileio.h"
 #include "support/image.h"
 #include "support/messages.h"
+#include "support/param_name.h"
 #include "support/temp_dir.h"
 #include "support/win32_files.h"
 #include "support/win32_text.h"
@@ -91,6 +92,28 @@ struct DeepFolder {
   }
 };
 
+struct DeepCase {
+  const char* what;
+  std::size_t units;
+  bool fits;  // the save's path (the folder's and "\MIRUT01.DAT") has at most MAX_PATH - 1 units
+};
+
+const DeepCase kDepths[] = {
+    {"well below MAX_PATH", 230, true},
+    {"a temp name passes MAX_PATH in its unique part", 240, true},
+    {"the longest save path that fits", 247, true},
+    {"a save path of MAX_PATH units", 248, false},
+    {"a cut temp name is \"mi\" beside the save", 257, false},
+    {"a cut temp name is \"m\" beside the save", 258, false},
+    {"a cut temp name is the folder itself", 259, false},
+    {"the folder alone has MAX_PATH units", 260, false},
+    {"a cut temp name is a file beside the folder", 261, false},
+    {"a cut temp name is a shorter file beside the folder", 266, false},
+    {"a folder of 280 units", 280, false},
+};
+
+class DeepFolderRow : public ::testing::TestWithParam<DeepCase> {};
+
 }  // namespace
 
 // A temp name that came back cut short from the system named another file: the write then
@@ -98,71 +121,55 @@ struct DeepFolder {
 // the save. Whatever the length, the temp names stay whole and inside the save's folder; a save
 // whose path passes MAX_PATH - 1 units is refused as the system refuses such a name, and no name
 // made from it, cut or whole, is ever used.
-TEST(DeepFoldersWin32, TempNamesStayWholeAndNothingBesideIsTouched) {
-  const struct {
-    const char* what;
-    std::size_t units;
-    bool fits;  // the save's path (the folder's and "\MIRUT01.DAT") has at most MAX_PATH - 1 units
-  } cases[] = {
-      {"well below MAX_PATH", 230, true},
-      {"a temp name passes MAX_PATH in its unique part", 240, true},
-      {"the longest save path that fits", 247, true},
-      {"a save path of MAX_PATH units", 248, false},
-      {"a cut temp name is \"mi\" beside the save", 257, false},
-      {"a cut temp name is \"m\" beside the save", 258, false},
-      {"a cut temp name is the folder itself", 259, false},
-      {"the folder alone has MAX_PATH units", 260, false},
-      {"a cut temp name is a file beside the folder", 261, false},
-      {"a cut temp name is a shorter file beside the folder", 266, false},
-      {"a folder of 280 units", 280, false},
-  };
+TEST_P(DeepFolderRow, TempNamesStayWholeAndNothingBesideIsTouched) {
+  const DeepCase& c = GetParam();
   const std::string old = PatternBytes(9642);
   const std::string unrelated = "a file the program never wrote";
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir tmp;
-    const DeepFolder deep(tmp, c.units);
-    const std::string save = deep.folder + "\\MIRUT01.DAT";
-    const std::string backup = deep.folder + "\\MIRUT01.BAK";
-    WriteAll(save, old);
-    if (!deep.cutName.empty()) WriteAll(deep.cutName, unrelated);
-    const std::set<std::string> parentBefore = Names(deep.parent);
-    const std::set<std::string> folderBefore = Names(deep.folder);
+  TempDir tmp;
+  const DeepFolder deep(tmp, c.units);
+  const std::string save = deep.folder + "\\MIRUT01.DAT";
+  const std::string backup = deep.folder + "\\MIRUT01.BAK";
+  WriteAll(save, old);
+  if (!deep.cutName.empty()) WriteAll(deep.cutName, unrelated);
+  const std::set<std::string> parentBefore = Names(deep.parent);
+  const std::set<std::string> folderBefore = Names(deep.folder);
 
-    TQevBackUpFile bk;
-    bk.OrgFileName = save;
-    TQevFileDump image;
-    Fill(image, std::string(9642, 'N'));
-    image.FileName = save;
-    std::set<std::string> folderAfter = folderBefore;
-    if (c.fits) {
-      EXPECT_TRUE(bk.DoBackUp()) << bk.ErrMsg;
-      // As the editors offer it: where no temp name fits, the write goes in place under it.
-      mirut::platform::SaveWriteGuard guard;
-      guard.copiesOfOld = {bk.BackUpFileName};
-      mirut::platform::SaveWriteResult result;
-      EXPECT_TRUE(image.WriteFile(guard, result)) << image.ErrMsg;
-      EXPECT_TRUE(ReadAll(save) == std::string(9642, 'N'));
-      EXPECT_TRUE(bk.DoRestore()) << bk.ErrMsg;
-      EXPECT_TRUE(ReadAll(backup) == old);
-      folderAfter.insert("MIRUT01.BAK");
-    } else {
-      EXPECT_FALSE(bk.DoBackUp());
-      EXPECT_EQ(bk.ErrMsg, kBackUpFailed);
-      EXPECT_FALSE(image.WriteFile());
-      EXPECT_EQ(image.ErrMsg, CannotCreate(save));
-      EXPECT_FALSE(image.ReadFile());
-      EXPECT_EQ(image.ErrMsg, CannotOpen(save));
-    }
-    EXPECT_TRUE(ReadAll(save) == old);
-
-    if (!deep.cutName.empty()) {
-      EXPECT_EQ(ReadAll(deep.cutName), unrelated);
-    }
-    EXPECT_EQ(Names(deep.folder), folderAfter);
-    EXPECT_EQ(Names(deep.parent), parentBefore);
+  TQevBackUpFile bk;
+  bk.OrgFileName = save;
+  TQevFileDump image;
+  Fill(image, std::string(9642, 'N'));
+  image.FileName = save;
+  std::set<std::string> folderAfter = folderBefore;
+  if (c.fits) {
+    EXPECT_TRUE(bk.DoBackUp()) << bk.ErrMsg;
+    // As the editors offer it: where no temp name fits, the write goes in place under it.
+    mirut::platform::SaveWriteGuard guard;
+    guard.copiesOfOld = {bk.BackUpFileName};
+    mirut::platform::SaveWriteResult result;
+    EXPECT_TRUE(image.WriteFile(guard, result)) << image.ErrMsg;
+    EXPECT_TRUE(ReadAll(save) == std::string(9642, 'N'));
+    EXPECT_TRUE(bk.DoRestore()) << bk.ErrMsg;
+    EXPECT_TRUE(ReadAll(backup) == old);
+    folderAfter.insert("MIRUT01.BAK");
+  } else {
+    EXPECT_FALSE(bk.DoBackUp());
+    EXPECT_EQ(bk.ErrMsg, kBackUpFailed);
+    EXPECT_FALSE(image.WriteFile());
+    EXPECT_EQ(image.ErrMsg, CannotCreate(save));
+    EXPECT_FALSE(image.ReadFile());
+    EXPECT_EQ(image.ErrMsg, CannotOpen(save));
   }
+  EXPECT_TRUE(ReadAll(save) == old);
+
+  if (!deep.cutName.empty()) {
+    EXPECT_EQ(ReadAll(deep.cutName), unrelated);
+  }
+  EXPECT_EQ(Names(deep.folder), folderAfter);
+  EXPECT_EQ(Names(deep.parent), parentBefore);
 }
+
+INSTANTIATE_TEST_SUITE_P(DeepFoldersWin32, DeepFolderRow, ::testing::ValuesIn(kDepths),
+                         [](const auto& info) { return TestName(info.param.what); });
 
 // The temp name must fit the limit of the file functions: MAX_PATH - 1 UTF-16 units, not
 // bytes and not characters. Where none fits, the save is written in place, and only while a copy

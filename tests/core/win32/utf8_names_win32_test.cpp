@@ -16,6 +16,7 @@
 #include "platform/win32/wide_text.h"
 #include "text/fieldtext.h"
 #include "support/image.h"
+#include "support/param_name.h"
 #include "support/temp_dir.h"
 #include "support/win32_text.h"
 
@@ -39,33 +40,48 @@ const std::string kBackUpFailed =
 
 }  // namespace
 
-TEST(WideTextWin32, ConvertsWholeOrNotAtAll) {
+namespace {
+
+struct Conversion {
+  const char* what;
+  std::string utf8;
+  std::optional<std::wstring> wide;
+};
+
+const Conversion kConversions[] = {
+    {"empty", "", L""},
+    {"ASCII", "C:\\GAME\\MIRUT01.DAT", L"C:\\GAME\\MIRUT01.DAT"},
+    {"Japanese, whose code page 932 bytes hold '\\'", "\xE3\x82\xBD\xE8\xA1\xA8", L"\u30BD\u8868"},
+    {"Chinese outside code page 932", "\xE9\x99\x88\xE4\xBC\x9F", L"\u9648\u4F1F"},
+    {"outside the BMP: two units", "\xF0\x9F\x98\x80", L"\U0001F600"},
+    {"a byte that starts nothing", "A\xFF", std::nullopt},
+    {"a sequence cut short", "\xE3\x82", std::nullopt},
+    {"an overlong '/'", "\xC0\xAF", std::nullopt},
+    {"a surrogate spelled in UTF-8", "\xED\xA0\x80", std::nullopt},
+    {"beyond U+10FFFF", "\xF4\x90\x80\x80", std::nullopt},
+    {"a NUL, which would end the name early", std::string("A\0B", 3), std::nullopt},
+};
+
+class ConversionRow : public ::testing::TestWithParam<Conversion> {};
+
+}  // namespace
+
+TEST_P(ConversionRow, ConvertsWholeOrNotAtAll) {
   using mirut::platform::win32::ToUtf8;
   using mirut::platform::win32::ToWide;
-  const struct {
-    const char* what;
-    std::string utf8;
-    std::optional<std::wstring> wide;
-  } cases[] = {
-      {"empty", "", L""},
-      {"ASCII", "C:\\GAME\\MIRUT01.DAT", L"C:\\GAME\\MIRUT01.DAT"},
-      {"Japanese, whose code page 932 bytes hold '\\'", "\xE3\x82\xBD\xE8\xA1\xA8", L"\u30BD\u8868"},
-      {"Chinese outside code page 932", "\xE9\x99\x88\xE4\xBC\x9F", L"\u9648\u4F1F"},
-      {"outside the BMP: two units", "\xF0\x9F\x98\x80", L"\U0001F600"},
-      {"a byte that starts nothing", "A\xFF", std::nullopt},
-      {"a sequence cut short", "\xE3\x82", std::nullopt},
-      {"an overlong '/'", "\xC0\xAF", std::nullopt},
-      {"a surrogate spelled in UTF-8", "\xED\xA0\x80", std::nullopt},
-      {"beyond U+10FFFF", "\xF4\x90\x80\x80", std::nullopt},
-      {"a NUL, which would end the name early", std::string("A\0B", 3), std::nullopt},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(ToWide(c.utf8), c.wide);
-    if (c.wide) {
-      EXPECT_EQ(ToUtf8(*c.wide), c.utf8);
-    }
+  const Conversion& c = GetParam();
+  EXPECT_EQ(ToWide(c.utf8), c.wide);
+  if (c.wide) {
+    EXPECT_EQ(ToUtf8(*c.wide), c.utf8);
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(WideTextWin32, ConversionRow, ::testing::ValuesIn(kConversions),
+                         [](const auto& info) { return TestName(info.param.what); });
+
+TEST(WideTextWin32, AnEmojiIsTwoUnitsAndALoneSurrogateHasNoUtf8Spelling) {
+  using mirut::platform::win32::ToUtf8;
+  using mirut::platform::win32::ToWide;
   EXPECT_EQ(ToWide("\xF0\x9F\x98\x80")->size(), 2u);
   // A lone surrogate, which a name on an NTFS volume may hold, has no UTF-8 spelling.
   EXPECT_EQ(ToUtf8(std::wstring(1, L'\xD800')), std::nullopt);
