@@ -245,6 +245,8 @@ const ValueRow kValueRows[] = {
     {"the flags text with blanks around", "marie.appear", " 登   場 ", 8400, 1, 1},
 };
 
+void PrintTo(const ValueRow& row, std::ostream* os) { *os << row.name; }
+
 class CliValueRow : public CliTest, public ::testing::WithParamInterface<ValueRow> {};
 
 TEST_P(CliValueRow, ValuesAreReadByTheFieldTextRule) {
@@ -285,6 +287,8 @@ const RefusedRow kRefusedRows[] = {
     {"a bad value among good ones", {"item.01=5", "hero.month=13", "item.02=6"},
      "hero.month: 値が無効です。有効値は（0～12）です。\n"},
 };
+
+void PrintTo(const RefusedRow& row, std::ostream* os) { *os << row.name; }
 
 class CliRefusedRow : public CliTest, public ::testing::WithParamInterface<RefusedRow> {};
 
@@ -329,6 +333,8 @@ const NoSaveRow kNoSaveRows[] = {
      "は 16777217 バイトで、セーブデータの 16777216 バイト（16 MiB）を超えています。"},
     {"set of a file too large with allow short", NoSave::kHuge, {"set", "item.01=1", "--allow-short"}, "を超えています。"},
 };
+
+void PrintTo(const NoSaveRow& row, std::ostream* os) { *os << row.name; }
 
 class CliNoSaveRow : public CliTest, public ::testing::WithParamInterface<NoSaveRow> {};
 
@@ -642,6 +648,8 @@ const WrongLineRow kWrongLineRows[] = {
     {"restore without a save", {"restore"}},
     {"restore of two copies", {"restore", kTheSave, "1", "2"}},
 };
+
+void PrintTo(const WrongLineRow& row, std::ostream* os) { *os << row.name; }
 
 class CliWrongLineRow : public CliTest, public ::testing::WithParamInterface<WrongLineRow> {};
 
