@@ -42,10 +42,21 @@ const Window kWindows[] = {
     {placement::kAboutKey, [] { return std::make_unique<about::TfrmAboutMan>(nullptr); }},
 };
 
+void PrintTo(const Window& w, std::ostream* os) { *os << w.key; }
+
+// The last part of the window's key: UNIT1, Aboutman.
+std::string WindowName(const Window& w) {
+  const std::string key = w.key;
+  return key.substr(key.rfind('\\') + 1);
+}
+
+class PlacementWindowRow : public ::testing::TestWithParam<Window> {};
+
 }  // namespace
 
 // Every window has bounds of its own stored, and another window's would fit it just as well.
-TEST(Placement, EachWindowRestoresFromAndSavesToItsOwnKey) {
+TEST_P(PlacementWindowRow, EachWindowRestoresFromAndSavesToItsOwnKey) {
+  const Window& w = GetParam();
   const struct {
     const char* key;
     QRect bounds;
@@ -55,53 +66,51 @@ TEST(Placement, EachWindowRestoresFromAndSavesToItsOwnKey) {
       {placement::kUnit3Key, {50, 60, 700, 450}},
       {placement::kAboutKey, {70, 80, 350, 330}},
   };
-  for (const Window& w : kWindows) {
-    SCOPED_TRACE(w.key);
-    test::IsolatedHome home;
-    test::FakeUi ui;
-    QRect own;
-    for (const auto& s : stored) {
-      test::StoreBounds(s.key, s.bounds);
-      if (s.key == w.key) own = s.bounds;
-    }
-    const std::unique_ptr<forms::TForm> form = w.make();
-    EXPECT_EQ(form->Position, forms::TPosition::poDesigned);
-    EXPECT_EQ(form->BoundsRect(), own);
-    form->Show();
-    EXPECT_EQ(form->BoundsRect(), own);
-    const QRect moved = own.translated(5, 7).adjusted(0, 0, -3, -2);
-    form->SetBounds(moved);
-    form->close();
-    for (const auto& s : stored) EXPECT_EQ(test::StoredBounds(s.key), s.key == w.key ? moved : s.bounds) << s.key;
-    EXPECT_TRUE(ui.messages.empty());
+  test::IsolatedHome home;
+  test::FakeUi ui;
+  QRect own;
+  for (const auto& s : stored) {
+    test::StoreBounds(s.key, s.bounds);
+    if (s.key == w.key) own = s.bounds;
   }
+  const std::unique_ptr<forms::TForm> form = w.make();
+  EXPECT_EQ(form->Position, forms::TPosition::poDesigned);
+  EXPECT_EQ(form->BoundsRect(), own);
+  form->Show();
+  EXPECT_EQ(form->BoundsRect(), own);
+  const QRect moved = own.translated(5, 7).adjusted(0, 0, -3, -2);
+  form->SetBounds(moved);
+  form->close();
+  for (const auto& s : stored) EXPECT_EQ(test::StoredBounds(s.key), s.key == w.key ? moved : s.bounds) << s.key;
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 // Outer bounds hold the client area, whatever frame the system reports (Qt on Windows takes the
 // invisible resize border off every frame, also off a dialog's, which has none that wide), and a
 // window closed and opened again comes back exactly where and as large as it was.
-TEST(Placement, StoredBoundsHoldTheClientAndComeBackUnchanged) {
-  for (const Window& w : kWindows) {
-    SCOPED_TRACE(w.key);
-    test::IsolatedHome home;
-    test::FakeUi ui;
-    QRect first;
-    for (int round = 0; round < 2; ++round) {
-      const std::unique_ptr<forms::TForm> form = w.make();
-      form->Show();
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-      QTest::qWait(50);  // the frame may come later than the window
-      const QSize client = form->geometry().size();
-      form->close();
-      const QRect stored = test::StoredBounds(w.key);
-      EXPECT_GE(stored.width(), client.width()) << "round " << round;
-      EXPECT_GE(stored.height(), client.height()) << "round " << round;
-      if (round == 0) first = stored;
-      else EXPECT_EQ(stored, first);
-    }
-    EXPECT_TRUE(ui.messages.empty());
+TEST_P(PlacementWindowRow, StoredBoundsHoldTheClientAndComeBackUnchanged) {
+  const Window& w = GetParam();
+  test::IsolatedHome home;
+  test::FakeUi ui;
+  QRect first;
+  for (int round = 0; round < 2; ++round) {
+    const std::unique_ptr<forms::TForm> form = w.make();
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTest::qWait(50);  // the frame may come later than the window
+    const QSize client = form->geometry().size();
+    form->close();
+    const QRect stored = test::StoredBounds(w.key);
+    EXPECT_GE(stored.width(), client.width()) << "round " << round;
+    EXPECT_GE(stored.height(), client.height()) << "round " << round;
+    if (round == 0) first = stored;
+    else EXPECT_EQ(stored, first);
   }
+  EXPECT_TRUE(ui.messages.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Placement, PlacementWindowRow, ::testing::ValuesIn(kWindows),
+                         [](const auto& info) { return WindowName(info.param); });
 
 namespace {
 
@@ -141,8 +150,6 @@ const BeyondRow kBeyondRows[] = {
     {"on the screen", [](const QRect&) { return Beyond{100, 50, 400, 200, {50, 100, 400, 200}}; }},
 };
 
-void PrintTo(const Window& w, std::ostream* os) { *os << w.key; }
-
 using BeyondCase = std::tuple<Window, BeyondRow>;
 
 class PlacementBeyondRow : public ::testing::TestWithParam<BeyondCase> {};
@@ -180,8 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Placement, PlacementBeyondRow,
                          ::testing::Combine(::testing::Values(kWindows[0], kWindows[3]),
                                             ::testing::ValuesIn(kBeyondRows)),
                          [](const auto& info) {
-                           const std::string key = std::get<0>(info.param).key;
-                           return key.substr(key.rfind('\\') + 1) + "_" + test::TestName(std::get<1>(info.param).what);
+                           return WindowName(std::get<0>(info.param)) + "_" + test::TestName(std::get<1>(info.param).what);
                          });
 
 // The text is built from the program's own words in the core's encoding and read back from it,
