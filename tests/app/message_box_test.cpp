@@ -17,6 +17,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "forms/message_box.h"
 #include "support/fake_ui.h"
 #include "support/image.h"
+#include "support/param_name.h"
 #include "support/temp_dir.h"
 
 using namespace mirut;
@@ -203,54 +205,65 @@ void ExpectShownWhole(const forms::MessageRequest& request) {
 
 }  // namespace
 
-TEST(MessageBox, EveryMessageThatNamesAPathShowsItWhole) {
-  test::TempDir dir;
-  const std::string present = dir.File("MIRUT01.DAT");
-  test::WriteAll(present, test::PatternBytes(9642));
-  const struct {
-    const char* what;
-    std::function<forms::MessageRequest()> make;
-  } cases[] = {
-      {"no .BAK, the history copy named",
-       [] { return Shown([] { editors::ConfirmWriteWithoutBackUp(kBak.toStdString(), kCopy.toStdString(), ""); }); }},
-      {"no .BAK, the history's first copy named",
-       [] { return Shown([] { editors::ConfirmWriteWithoutBackUp(kBak.toStdString(), kFirstCopy.toStdString(), ""); }); }},
-      {"no .BAK at the longest path",
-       [] {
-         return Shown([] { editors::ConfirmWriteWithoutBackUp(LongestSave().toStdString(), kCopy.toStdString(), ""); });
-       }},
-      {"a save that cannot be read", [] { return SaveError(kSave, false); }},
-      {"a save that cannot be written", [] { return SaveError(kSave, true); }},
-      {"a save at the longest path that cannot be read", [] { return SaveError(LongestSave(), false); }},
-      {"a save of an odd size", [] { return Shown([] { editors::ConfirmOddSize(kSave, 1234); }); }},
-      {"a save changed on disk",
-       [&] {
-         return Shown([&] {
-           editors::AskAboutDiskChange(DiskChange::kChanged, kSave, editors::NowOnDisk(present));
-         });
-       }},
-      {"a save gone from disk",
-       [] { return Shown([] { editors::AskAboutDiskChange(DiskChange::kGone, kSave, QString()); }); }},
-      {"a folder dropped", [] { return Shown([] { editors::TellDroppedFolder(kGame + QStringLiteral("セーブ")); }); }},
-      {"no help file",
-       [] {
-         return Shown([] {
-           const QString before = forms::Application->HelpFile;
-           forms::Application->HelpFile = kEditor + QStringLiteral("mirut_e.HLP");
-           forms::Application->HelpContext(1);
-           forms::Application->HelpFile = before;
-         });
-       }},
-      {"a help file that cannot be opened",
-       [] { return Shown([] { forms::HelpViewer::Show(nullptr, kEditor + QStringLiteral("mirut_e.HLP"), 1); }); }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const forms::MessageRequest request = c.make();
-    ASSERT_FALSE(request.text.isEmpty());
-    ExpectShownWhole(request);
-  }
+namespace {
+
+struct PathMessageRow {
+  const char* what;
+  forms::MessageRequest (*make)();
+};
+
+void PrintTo(const PathMessageRow& row, std::ostream* os) { *os << row.what; }
+
+const PathMessageRow kPathMessageRows[] = {
+    {"no .BAK, the history copy named",
+     [] { return Shown([] { editors::ConfirmWriteWithoutBackUp(kBak.toStdString(), kCopy.toStdString(), ""); }); }},
+    {"no .BAK, the history's first copy named",
+     [] { return Shown([] { editors::ConfirmWriteWithoutBackUp(kBak.toStdString(), kFirstCopy.toStdString(), ""); }); }},
+    {"no .BAK at the longest path",
+     [] {
+       return Shown([] { editors::ConfirmWriteWithoutBackUp(LongestSave().toStdString(), kCopy.toStdString(), ""); });
+     }},
+    {"a save that cannot be read", [] { return SaveError(kSave, false); }},
+    {"a save that cannot be written", [] { return SaveError(kSave, true); }},
+    {"a save at the longest path that cannot be read", [] { return SaveError(LongestSave(), false); }},
+    {"a save of an odd size", [] { return Shown([] { editors::ConfirmOddSize(kSave, 1234); }); }},
+    {"a save changed on disk",
+     [] {
+       test::TempDir dir;
+       const std::string present = dir.File("MIRUT01.DAT");
+       test::WriteAll(present, test::PatternBytes(9642));
+       return Shown([&] {
+         editors::AskAboutDiskChange(DiskChange::kChanged, kSave, editors::NowOnDisk(present));
+       });
+     }},
+    {"a save gone from disk",
+     [] { return Shown([] { editors::AskAboutDiskChange(DiskChange::kGone, kSave, QString()); }); }},
+    {"a folder dropped", [] { return Shown([] { editors::TellDroppedFolder(kGame + QStringLiteral("セーブ")); }); }},
+    {"no help file",
+     [] {
+       return Shown([] {
+         const QString before = forms::Application->HelpFile;
+         forms::Application->HelpFile = kEditor + QStringLiteral("mirut_e.HLP");
+         forms::Application->HelpContext(1);
+         forms::Application->HelpFile = before;
+       });
+     }},
+    {"a help file that cannot be opened",
+     [] { return Shown([] { forms::HelpViewer::Show(nullptr, kEditor + QStringLiteral("mirut_e.HLP"), 1); }); }},
+};
+
+class MessageBoxPathRow : public ::testing::TestWithParam<PathMessageRow> {};
+
+}  // namespace
+
+TEST_P(MessageBoxPathRow, EveryMessageThatNamesAPathShowsItWhole) {
+  const forms::MessageRequest request = GetParam().make();
+  ASSERT_FALSE(request.text.isEmpty());
+  ExpectShownWhole(request);
 }
+
+INSTANTIATE_TEST_SUITE_P(MessageBox, MessageBoxPathRow, ::testing::ValuesIn(kPathMessageRows),
+                         [](const auto& info) { return test::TestName(info.param.what); });
 
 TEST(MessageBox, AShortMessageKeepsTheSizeQtGivesIt) {
   const struct {

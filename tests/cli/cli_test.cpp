@@ -223,108 +223,164 @@ TEST_F(CliTest, EveryKeySetIsWrittenWhereTheLayoutSaysAndNoOtherByteChanges) {
   for (const Dumped& r : again) EXPECT_EQ(r.value, shown[r.key]) << r.key;
 }
 
-TEST_F(CliTest, ValuesAreReadByTheFieldTextRule) {
+struct ValueRow {
+  const char* name;
+  const char* key;
+  std::string text;
+  std::int32_t offset;
+  int width;
+  std::uint32_t value;  // stored
+};
+
+const ValueRow kValueRows[] = {
+    {"plus sign", "hero.month", "+12", 4004, 1, 12},
+    {"dollar hex", "hero.day", "$1F", 4008, 1, 31},
+    {"0x hex", "hero.actions", "0xA", 4016, 1, 10},
+    {"blanks and a tab around", "hero.actions_max", " \t7 ", 4020, 1, 7},
+    {"x hex", "item.01", "x1f", 4800, 1, 31},
+    {"minus zero", "item.02", "-0", 4804, 1, 0},
+    {"capital 0X hex", "item.03", "0X63", 4808, 1, 99},
+    {"leading zeros", "item.04", "007", 4812, 1, 7},
+    {"the largest money", "hero.money", "99999999", 4040, 4, 99999999},
+    {"the flags text with blanks around", "marie.appear", " 登   場 ", 8400, 1, 1},
+};
+
+void PrintTo(const ValueRow& row, std::ostream* os) { *os << row.name; }
+
+class CliValueRow : public CliTest, public ::testing::WithParamInterface<ValueRow> {};
+
+TEST_P(CliValueRow, ValuesAreReadByTheFieldTextRule) {
+  const ValueRow& c = GetParam();
   WriteAll(save, PatternBytes(9642));
-  const std::tuple<const char*, std::string, std::int32_t, int, std::uint32_t> cases[] = {
-      // key, text, offset, width, value stored
-      {"hero.month", "+12", 4004, 1, 12},
-      {"hero.day", "$1F", 4008, 1, 31},
-      {"hero.actions", "0xA", 4016, 1, 10},
-      {"hero.actions_max", " \t7 ", 4020, 1, 7},
-      {"item.01", "x1f", 4800, 1, 31},
-      {"item.02", "-0", 4804, 1, 0},
-      {"item.03", "0X63", 4808, 1, 99},
-      {"item.04", "007", 4812, 1, 7},
-      {"hero.money", "99999999", 4040, 4, 99999999},
-      {"marie.appear", " 登   場 ", 8400, 1, 1},
-  };
-  std::vector<std::string> args = {"set", save};
   std::string expected = ReadAll(save);
-  for (const auto& [key, text, offset, width, value] : cases) {
-    args.push_back(std::string(key) + "=" + text);
-    Put(expected, offset, width, value);
-  }
-  const CliResult r = Cli(args);
+  Put(expected, c.offset, c.width, c.value);
+  const CliResult r = Cli({"set", save, std::string(c.key) + "=" + c.text});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(ReadAll(save) == expected);
 }
 
+INSTANTIATE_TEST_SUITE_P(CliTest, CliValueRow, ::testing::ValuesIn(kValueRows),
+                         [](const auto& info) { return TestName(info.param.name); });
+
+struct RefusedRow {
+  const char* name;
+  std::vector<std::string> assignments;
+  std::string message;
+};
+
+const RefusedRow kRefusedRows[] = {
+    {"hp above its range", {"marie.hp=1000"}, "marie.hp: 値が無効です。有効値は（0～999）です。\n"},
+    {"money below zero", {"hero.money=-1"}, "hero.money: 値が無効です。有効値は（0～99999999）です。\n"},
+    {"money above its range", {"hero.money=100000000"}, "hero.money: 値が無効です。有効値は（0～99999999）です。\n"},
+    {"month 13", {"hero.month=13"}, "hero.month: 値が無効です。有効値は（0～12）です。\n"},
+    {"exp all ones", {"sophia.exp=0xFFFFFFFF"}, "sophia.exp: 値が無効です。有効値は（0～99999）です。\n"},
+    {"appear 2", {"marie.appear=2"}, "marie.appear: 値が無効です。有効値は（0～1）です。\n"},
+    {"a word", {"hero.day=abc"}, "hero.day: 'abc' は整数ではありません\n"},
+    {"a blank", {"hero.day= "}, "hero.day: '' は整数ではありません\n"},
+    {"minus dollar", {"item.01=-$1"}, "item.01: '-$1' は整数ではありません\n"},
+    {"a full width digit", {"item.01=１"}, "item.01: '１' は整数ではありません\n"},
+    {"the flags text without its blanks", {"nanette.appear=登場"}, "nanette.appear: '登場' は整数ではありません\n"},
+    {"an unknown key", {"jewel.pearl=1"}, "キー「jewel.pearl」はありません"},
+    {"a key in capitals", {"Marie.hp=1"}, "キー「Marie.hp」はありません"},
+    {"no equals sign", {"item.01"}, "「item.01」は キー=値 の形ではありません。\n"},
+    // one good value does not carry a bad one through
+    {"a bad value among good ones", {"item.01=5", "hero.month=13", "item.02=6"},
+     "hero.month: 値が無効です。有効値は（0～12）です。\n"},
+};
+
+void PrintTo(const RefusedRow& row, std::ostream* os) { *os << row.name; }
+
+class CliRefusedRow : public CliTest, public ::testing::WithParamInterface<RefusedRow> {};
+
 // Any value refused, nothing written: not the save, nor a .BAK, nor a history copy.
-TEST_F(CliTest, ARefusedValueOrKeyWritesNothing) {
+TEST_P(CliRefusedRow, ARefusedValueOrKeyWritesNothing) {
+  const RefusedRow& c = GetParam();
   const std::string bytes = PatternBytes(9642);
   WriteAll(save, bytes);
-  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"marie.hp=1000"}, "marie.hp: 値が無効です。有効値は（0～999）です。\n"},
-      {{"hero.money=-1"}, "hero.money: 値が無効です。有効値は（0～99999999）です。\n"},
-      {{"hero.money=100000000"}, "hero.money: 値が無効です。有効値は（0～99999999）です。\n"},
-      {{"hero.month=13"}, "hero.month: 値が無効です。有効値は（0～12）です。\n"},
-      {{"sophia.exp=0xFFFFFFFF"}, "sophia.exp: 値が無効です。有効値は（0～99999）です。\n"},
-      {{"marie.appear=2"}, "marie.appear: 値が無効です。有効値は（0～1）です。\n"},
-      {{"hero.day=abc"}, "hero.day: 'abc' は整数ではありません\n"},
-      {{"hero.day= "}, "hero.day: '' は整数ではありません\n"},
-      {{"item.01=-$1"}, "item.01: '-$1' は整数ではありません\n"},
-      {{"item.01=１"}, "item.01: '１' は整数ではありません\n"},
-      {{"nanette.appear=登場"}, "nanette.appear: '登場' は整数ではありません\n"},
-      {{"jewel.pearl=1"}, "キー「jewel.pearl」はありません"},
-      {{"Marie.hp=1"}, "キー「Marie.hp」はありません"},
-      {{"item.01"}, "「item.01」は キー=値 の形ではありません。\n"},
-      // one good value does not carry a bad one through
-      {{"item.01=5", "hero.month=13", "item.02=6"}, "hero.month: 値が無効です。有効値は（0～12）です。\n"},
-  };
-  for (const auto& [assignments, message] : cases) {
-    std::vector<std::string> args = {"set", save};
-    args.insert(args.end(), assignments.begin(), assignments.end());
-    const CliResult r = Cli(args);
-    SCOPED_TRACE(assignments.back());
-    EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
-    EXPECT_TRUE(r.err.ends_with("何も書き込んでいません。\n")) << r.err;
-    EXPECT_EQ(r.out, "");
-  }
+  std::vector<std::string> args = {"set", save};
+  args.insert(args.end(), c.assignments.begin(), c.assignments.end());
+  const CliResult r = Cli(args);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  EXPECT_TRUE(r.err.ends_with("何も書き込んでいません。\n")) << r.err;
+  EXPECT_EQ(r.out, "");
   ExpectUntouched(bytes);
 }
 
+INSTANTIATE_TEST_SUITE_P(CliTest, CliRefusedRow, ::testing::ValuesIn(kRefusedRows),
+                         [](const auto& info) { return TestName(info.param.name); });
+
+enum class NoSave { kMissing, kFolder, kTiny, kHuge };
+
+struct NoSaveRow {
+  const char* name;
+  NoSave file;
+  std::vector<std::string> args;  // the command, then what follows the file's path
+  std::string message;            // UTF-8, as the output is read; empty: that the file cannot be opened
+};
+
+// Larger than any save: refused by its size, before a byte of it is read.
+constexpr std::size_t kHugeSize = mirut::layout::kMaximumFileSize + 1;
+
+const NoSaveRow kNoSaveRows[] = {
+    {"dump of a missing file", NoSave::kMissing, {"dump"}, ""},
+    {"set of a missing file", NoSave::kMissing, {"set", "item.01=1"}, ""},
+    {"dump of a folder", NoSave::kFolder, {"dump"}, ""},
+    {"set of a folder", NoSave::kFolder, {"set", "item.01=1"}, ""},
+    {"dump of a short file", NoSave::kTiny, {"dump"}, "10 バイトで、セーブデータの項目がすべて入る 9,642 バイトに足りません。"},
+    {"set of a short file", NoSave::kTiny, {"set", "item.01=1"}, "--allow-short を付けてください。"},
+    {"dump of a file too large", NoSave::kHuge, {"dump"},
+     "は 16777217 バイトで、セーブデータの 16777216 バイト（16 MiB）を超えています。"},
+    {"set of a file too large with allow short", NoSave::kHuge, {"set", "item.01=1", "--allow-short"}, "を超えています。"},
+};
+
+void PrintTo(const NoSaveRow& row, std::ostream* os) { *os << row.name; }
+
+class CliNoSaveRow : public CliTest, public ::testing::WithParamInterface<NoSaveRow> {};
+
 // A file that cannot be read as a save: refused with the editors' message, nothing written.
-TEST_F(CliTest, AFileThatIsNoSaveIsRefused) {
-  const std::string folder = dir.File("FOLDER.DAT");
-  MakeFolder(folder);
-  const std::string missing = dir.File("MISSING.DAT");
-  const std::string tiny = dir.File("TINY.DAT");
-  WriteAll(tiny, "0123456789");
-  // Larger than any save: refused by its size, before a byte of it is read.
-  constexpr std::size_t kHuge = mirut::layout::kMaximumFileSize + 1;
-  const std::string huge = dir.File("HUGE.DAT");
-  WriteAll(huge, std::string(kHuge, '\0'));
-  auto cannotOpen = [](const std::string& path) { return "ﾌｧｲﾙ " + path + " は開けません"; };
-  struct Case {
-    std::vector<std::string> args;
-    std::string message;  // UTF-8, as the output is read
-  };
-  const Case cases[] = {
-      {{"dump", missing}, cannotOpen(missing)},
-      {{"set", missing, "item.01=1"}, cannotOpen(missing)},
-      {{"dump", folder}, cannotOpen(folder)},
-      {{"set", folder, "item.01=1"}, cannotOpen(folder)},
-      {{"dump", tiny}, "10 バイトで、セーブデータの項目がすべて入る 9,642 バイトに足りません。"},
-      {{"set", tiny, "item.01=1"}, "--allow-short を付けてください。"},
-      {{"dump", huge}, "は 16777217 バイトで、セーブデータの 16777216 バイト（16 MiB）を超えています。"},
-      {{"set", huge, "item.01=1", "--allow-short"}, "を超えています。"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
-    const CliResult r = Cli(c.args);
-    EXPECT_EQ(r.code, 3);
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_EQ(r.out, "");
+TEST_P(CliNoSaveRow, AFileThatIsNoSaveIsRefused) {
+  const NoSaveRow& c = GetParam();
+  std::string path;
+  switch (c.file) {
+    case NoSave::kMissing:
+      path = dir.File("MISSING.DAT");
+      break;
+    case NoSave::kFolder:
+      path = dir.File("FOLDER.DAT");
+      MakeFolder(path);
+      break;
+    case NoSave::kTiny:
+      path = dir.File("TINY.DAT");
+      WriteAll(path, "0123456789");
+      break;
+    case NoSave::kHuge:
+      path = dir.File("HUGE.DAT");
+      WriteAll(path, std::string(kHugeSize, '\0'));
+      break;
   }
-  EXPECT_FALSE(Exists(missing));
-  EXPECT_EQ(ReadAll(tiny), "0123456789");
-  EXPECT_FALSE(Exists(BakOf(tiny)));
-  EXPECT_TRUE(History(tiny).empty());
-  EXPECT_EQ(ReadAll(huge).size(), kHuge);
-  EXPECT_FALSE(Exists(BakOf(huge)));
-  EXPECT_TRUE(History(huge).empty());
+  std::vector<std::string> args = {c.args[0], path};
+  args.insert(args.end(), c.args.begin() + 1, c.args.end());
+  const CliResult r = Cli(args);
+  EXPECT_EQ(r.code, 3);
+  const std::string message = c.message.empty() ? "ﾌｧｲﾙ " + path + " は開けません" : c.message;
+  EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  if (c.file == NoSave::kMissing) {
+    EXPECT_FALSE(Exists(path));
+  }
+  if (c.file == NoSave::kTiny) {
+    EXPECT_EQ(ReadAll(path), "0123456789");
+  }
+  if (c.file == NoSave::kHuge) {
+    EXPECT_EQ(ReadAll(path).size(), kHugeSize);
+  }
+  EXPECT_FALSE(Exists(BakOf(path)));
+  EXPECT_TRUE(History(path).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(CliTest, CliNoSaveRow, ::testing::ValuesIn(kNoSaveRows),
+                         [](const auto& info) { return TestName(info.param.name); });
 
 // Asked for, a short file is used: the missing bytes show as 0, a write lengthens it as far as
 // the fields written, with zero bytes between, and the .BAK keeps what it was.
@@ -558,7 +614,7 @@ TEST_F(CliTest, RestoreWithoutSuchACopyChangesNothing) {
   ExpectUntouched(bytes);
 }
 
-TEST_F(CliTest, HelpInJapaneseThenEnglishAndWrongCommandLines) {
+TEST_F(CliTest, HelpInJapaneseThenEnglish) {
   const CliResult help = Cli({"--help"});
   EXPECT_EQ(help.code, 0);
   const std::size_t japanese = help.out.find("使い方:"), english = help.out.find("Usage:");
@@ -569,29 +625,46 @@ TEST_F(CliTest, HelpInJapaneseThenEnglishAndWrongCommandLines) {
   for (const char* option : {"--json", "--allow-short", "--without-bak", "--utf8", "9,642"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
+}
 
+const std::string kTheSave = "<the save>";  // in a row, where the test's save goes
+
+struct WrongLineRow {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+const WrongLineRow kWrongLineRows[] = {
+    {"nothing", {}},
+    {"an unknown command", {"frob", kTheSave}},
+    {"dump without a save", {"dump"}},
+    {"dump of two saves", {"dump", kTheSave, kTheSave}},
+    {"dump with an unknown option", {"dump", kTheSave, "--bogus"}},
+    {"dump without bak", {"dump", kTheSave, "--without-bak"}},
+    {"set without a value", {"set", kTheSave}},
+    {"set with json", {"set", kTheSave, "item.01=1", "--json"}},
+    {"backups without a save", {"backups"}},
+    {"backups with allow short", {"backups", kTheSave, "--allow-short"}},
+    {"restore without a save", {"restore"}},
+    {"restore of two copies", {"restore", kTheSave, "1", "2"}},
+};
+
+void PrintTo(const WrongLineRow& row, std::ostream* os) { *os << row.name; }
+
+class CliWrongLineRow : public CliTest, public ::testing::WithParamInterface<WrongLineRow> {};
+
+TEST_P(CliWrongLineRow, AWrongCommandLinePointsToTheHelp) {
+  std::vector<std::string> args = GetParam().args;
+  std::replace(args.begin(), args.end(), kTheSave, save);
   WriteAll(save, PatternBytes(9642));
-  const std::vector<std::vector<std::string>> wrong = {
-      {},
-      {"frob", save},
-      {"dump"},
-      {"dump", save, save},
-      {"dump", save, "--bogus"},
-      {"dump", save, "--without-bak"},
-      {"set", save},
-      {"set", save, "item.01=1", "--json"},
-      {"backups"},
-      {"backups", save, "--allow-short"},
-      {"restore"},
-      {"restore", save, "1", "2"},
-  };
-  for (const auto& args : wrong) {
-    const CliResult r = Cli(args);
-    EXPECT_EQ(r.code, 2) << (args.empty() ? "(none)" : args[0]);
-    EXPECT_NE(r.err.find("mirut_cli --help"), std::string::npos) << r.err;
-  }
+  const CliResult r = Cli(args);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("mirut_cli --help"), std::string::npos) << r.err;
   ExpectUntouched(PatternBytes(9642));
 }
+
+INSTANTIATE_TEST_SUITE_P(CliTest, CliWrongLineRow, ::testing::ValuesIn(kWrongLineRows),
+                         [](const auto& info) { return TestName(info.param.name); });
 
 #ifdef _WIN32
 const std::string kLineEnd = "\r\n";
