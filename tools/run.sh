@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 bash tools/setup.sh run
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRUT_BUILD_APP=ON -DMIRUT_BUILD_TESTS=OFF -DMIRUT_BUILD_BENCH=OFF >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMIRUT_BUILD_APP=ON -DMIRUT_BUILD_TESTS=OFF -DMIRUT_BUILD_BENCH=OFF >/dev/null
 cmake --build build -j"${MIRUT_JOBS:-$(nproc)}"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

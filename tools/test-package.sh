@@ -3,12 +3,15 @@
 # depends on, unpacks it into a temporary folder and runs what it installed there: mirut_cli on
 # a save, and the editor started once on a private X server, headless, finding a running copy's
 # single-instance guard, which it reports before it ends cleanly.
+#   bash tools/test-package.sh [BUILD]   (default build-deb)
+# BUILD may hold the tests and benchmarks as well (tools/test.sh hands over the folder its suite
+# was built in): they install nothing, so the package is the same and its objects are built once.
 # Part of tools/test.sh; runs on its own once tools/setup.sh test has.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=${MIRUT_JOBS:-$(nproc)}
-build=build-deb
+build=${1:-build-deb}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -17,9 +20,11 @@ fail() {
   exit 1
 }
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMIRUT_BUILD_APP=ON -DMIRUT_BUILD_TESTS=OFF -DMIRUT_WERROR=ON \
-  -DMIRUT_BUILD_BENCH=OFF >/dev/null
-# The release build as the README gives it, warnings as errors: -O3 finds what the tests' build does not.
+# A folder configured before keeps whether it builds the tests and benchmarks.
+extra=()
+[ -f "$build/CMakeCache.txt" ] || extra=(-DMIRUT_BUILD_TESTS=OFF -DMIRUT_BUILD_BENCH=OFF)
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMIRUT_BUILD_APP=ON -DMIRUT_WERROR=ON "${extra[@]}" >/dev/null
+# The release build as the README gives it, warnings as errors.
 # Its output only when it fails.
 log=$(cmake --build "$build" -j"$jobs" 2>&1) || { printf '%s\n' "$log"; fail "the release build failed"; }
 rm -f "$build"/mirut-e_*.deb

@@ -12,8 +12,9 @@ bash tools/setup.sh test
 jobs=${MIRUT_JOBS:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
 
+# The suite runs on the release build, whose folder then makes the Debian package as well.
 echo "== build and test"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRUT_BUILD_APP=ON -DMIRUT_BUILD_TESTS=ON -DMIRUT_BUILD_BENCH=ON -DMIRUT_WERROR=ON >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DMIRUT_BUILD_APP=ON -DMIRUT_BUILD_TESTS=ON -DMIRUT_BUILD_BENCH=ON -DMIRUT_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure --timeout 120 -j"$jobs"
 
@@ -33,7 +34,7 @@ if [ -d fuzz ] && [ -f fuzz/CMakeLists.txt ]; then
   ctest --test-dir build-fuzz --output-on-failure -L fuzz
 fi
 
-echo "== the Debian package"; bash tools/test-package.sh
+echo "== the Debian package"; bash tools/test-package.sh build
 echo "== Win32 core tests under Wine"
 bash tools/test-win32.sh
 

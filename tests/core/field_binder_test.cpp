@@ -67,7 +67,7 @@ TEST(FieldBinder, AStoreStopsAtTheFirstTextThatIsNotAnInteger) {
   Fill(image, bytes);
   const FieldBinder rows = StatusRows();
   Shown shown(rows.size());
-  for (std::string& t : shown.texts) t = "7";
+  shown.texts.assign(shown.texts.size(), std::string(1, '7'));
   shown.choices[0] = 1;
   const std::size_t bad = rows.Find("Edit5");
   shown.texts[bad] = "7x";

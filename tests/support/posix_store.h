@@ -23,6 +23,16 @@ inline void PlantStore(const IsolatedHome& home, const std::string& text) {
   WriteAll(StoreFile(home), text);
 }
 
+// "W<writer>R<round>", built piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on a chain
+// of + that starts with a literal.
+inline std::string WriterValueName(int writer, int round) {
+  std::string name = "W";
+  name += std::to_string(writer);
+  name += 'R';
+  name += std::to_string(round);
+  return name;
+}
+
 // Copies of the program, each a process of its own, writing key at the same time: each counts
 // "Count" up once a round (a read, then a write, under one open key) and, with ownValues, stores
 // "W<writer>R<round>" = round as well. True when every copy ended and every write said it stored.
@@ -41,7 +51,7 @@ inline bool WritersAtOnce(const char* key, int writers, int rounds, bool ownValu
         }
         const std::int32_t count = reg.ReadInteger("Count").value_or(0);
         if (!reg.WriteInteger("Count", count + 1)) ++failures;
-        if (ownValues && !reg.WriteInteger("W" + std::to_string(w) + "R" + std::to_string(r), r)) ++failures;
+        if (ownValues && !reg.WriteInteger(WriterValueName(w, r), r)) ++failures;
       }
       ::_exit(failures == 0 ? 0 : 1);
     }

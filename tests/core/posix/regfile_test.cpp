@@ -187,7 +187,10 @@ TEST(RegFile, WhatWasReadIsWrittenBackSoThatItReadsTheSame) {
       "[HKEY_LOCAL_MACHINE\\A\\]]]\r\n"
       "@=\"\"\r\n";
   std::string longBinary = "\"long\"=hex:";
-  for (int i = 0; i < 300; ++i) longBinary += (i ? "," : "") + std::string(i % 2 ? "ff" : "0a");
+  for (int i = 0; i < 300; ++i) {
+    if (i) longBinary += ',';
+    longBinary += i % 2 ? "ff" : "0a";
+  }
   const rf::Parsed first = rf::Parse(text + longBinary + "\n");
   ASSERT_EQ(first.dropped, 0u);
   const std::string written = rf::Serialize(first.doc);

@@ -188,7 +188,7 @@ TEST(PosixRegistry, ConcurrentWritersLoseNoUpdate) {
   EXPECT_EQ(reg.ReadInteger("Count"), kWriters * kRounds);
   int missing = 0;
   for (int w = 0; w < kWriters; ++w)
-    for (int r = 0; r < kRounds; ++r) missing += reg.ReadInteger("W" + std::to_string(w) + "R" + std::to_string(r)) != r;
+    for (int r = 0; r < kRounds; ++r) missing += reg.ReadInteger(WriterValueName(w, r)) != r;
   EXPECT_EQ(missing, 0);
 }
 
