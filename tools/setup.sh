@@ -10,7 +10,7 @@ run_pkgs=(build-essential cmake nlohmann-json3-dev qt6-base-dev qt6-translations
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox x11-utils
            clang libclang-rt-14-dev
            wine wine64 g++-mingw-w64-x86-64 locales
-           dpkg-dev ninja-build xdotool xclip appstream desktop-file-utils python3 zip unzip)
+           dpkg-dev file ninja-build xdotool xclip appstream desktop-file-utils python3 zip unzip)
 
 pkgs=("${run_pkgs[@]}")
 if [ "$profile" = test ]; then pkgs+=("${test_pkgs[@]}"); fi
