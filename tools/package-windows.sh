@@ -9,6 +9,8 @@
 # One commit gives one zip, byte for byte: the programs are linked without a time stamp, strip
 # and every file time take SOURCE_DATE_EPOCH (the commit's time unless it is given), the entries
 # are in one order with no owner or access time (tools/test-package-windows.sh checks it).
+# BUILD may be a folder the tests were built in (tools/test-windows.sh hands over its own): the
+# programs' objects do not depend on the tests, so they are compiled once for both.
 # Builds Qt for Windows first if the cache lacks it (tools/qt-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,9 +29,17 @@ fi
 export SOURCE_DATE_EPOCH
 
 echo "== build the release for Windows"
+# A folder configured with another Qt (built before the cache's key changed) is configured anew:
+# CMake keeps the Qt it found first, whatever CMAKE_PREFIX_PATH says now.
+if [ -f "$build/CMakeCache.txt" ] && ! grep -qxF "Qt6_DIR:PATH=$qt/lib/cmake/Qt6" "$build/CMakeCache.txt"; then
+  rm -f "$build/CMakeCache.txt"
+fi
+# A folder configured before keeps whether it builds the tests.
+tests=()
+[ -f "$build/CMakeCache.txt" ] || tests=(-DMIRUT_BUILD_TESTS=OFF)
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
   -DCMAKE_PREFIX_PATH="$qt" -DMIRUT_MINGW_STATIC=OFF -DCMAKE_BUILD_TYPE=Release \
-  -DMIRUT_BUILD_APP=ON -DMIRUT_BUILD_TESTS=OFF -DMIRUT_BUILD_BENCH=OFF -DMIRUT_WERROR=ON --no-warn-unused-cli >/dev/null
+  -DMIRUT_BUILD_APP=ON "${tests[@]}" -DMIRUT_BUILD_BENCH=OFF -DMIRUT_WERROR=ON --no-warn-unused-cli >/dev/null
 # rcc writes SOURCE_DATE_EPOCH into the pictures it compiles in as their time, and a build folder
 # does not see it change: compiled in at another time, they are compiled again.
 stamp="$build/source-date-epoch"
@@ -114,7 +124,6 @@ qt_bundled=(
   "libpng|libpng|Qt6Gui.dll|src/3rdparty/libpng/LICENSE"
   "freetype|FreeType, also its anti-aliasing rasteriser in Qt's painting|Qt6Gui.dll|src/3rdparty/freetype/LICENSE.txt src/3rdparty/freetype/docs/FTL.TXT src/3rdparty/freetype/BDF-LICENSE.txt src/3rdparty/freetype/PCF-LICENSE.txt src/3rdparty/freetype/ZLIB-LICENSE.txt"
   "harfbuzz|HarfBuzz|Qt6Gui.dll|src/3rdparty/harfbuzz-ng/COPYING"
-  "md4c|MD4C (Markdown in QTextDocument)|Qt6Gui.dll|src/3rdparty/md4c/LICENSE.md"
   "icc|sRGB colour profile (PDF output)|Qt6Gui.dll|src/3rdparty/icc/LICENSE.txt"
   "aglfn|Adobe Glyph List For New Fonts (PDF output)|Qt6Gui.dll|src/gui/text/AGLFN_LICENSE.txt"
   "smooth-scaling|smooth scaling algorithm (QImage)|Qt6Gui.dll|src/gui/painting/QIMAGETRANSFORM_LICENSE.txt"

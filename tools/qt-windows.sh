@@ -72,13 +72,16 @@ fi
 mingw_version=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix 2>/dev/null \
   || "$mingw_cxx" -dumpfullversion)
 
-# Only what the program and its tests use. The source package lacks the wintab headers, hence no
-# tablet events.
+# Only what the program and its tests use: no Direct2D platform plugin (the DirectWrite font
+# engine stays), graphics view, animated images, Markdown or ODF text. The source package lacks
+# the wintab headers, hence no tablet events.
 configure_flags=(
   -xplatform win32-g++ -release -shared -nomake tests -nomake examples
   -no-opengl -no-dbus -no-icu -no-pkg-config
   -no-feature-sql -no-feature-network -no-feature-printsupport -no-feature-concurrent
   -no-feature-xml -no-feature-vulkan -no-feature-androiddeployqt -no-feature-tabletevent
+  -no-feature-direct2d1_1 -no-feature-graphicsview -no-feature-movie -no-feature-textodfwriter
+  -no-feature-textmarkdownreader -no-feature-textmarkdownwriter
   -qt-zlib -qt-libpng -no-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre -qt-doubleconversion
 )
 

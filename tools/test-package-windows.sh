@@ -7,6 +7,7 @@
 #   and both players' sections of README.md tell the player;
 # - reproducibility: the programs and the zip built a second time, in a fresh build folder, give
 #   the same zip byte for byte; otherwise the files that differ are named.
+#   bash tools/test-package-windows.sh [BUILD]   (the release's build folder, as tools/package-windows.sh)
 # Part of tools/test-windows.sh; runs on its own once tools/setup.sh test has.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,7 +21,7 @@ again=build-win64-release-again
 work=$(mktemp -d)
 trap 'rm -rf "$work" "$again"' EXIT
 
-bash tools/package-windows.sh
+bash tools/package-windows.sh ${1:+"$1"}
 version=$(sed -n 's/^project(mirut_e VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
 name=mirut_e-$version-windows-x64
 folder=dist/windows/$name
