@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, if any are missing. Safe to run again.
-#   tools/setup.sh run    what building and starting the editor needs
+#   tools/setup.sh run    what building and starting the editor needs, and making its Debian package
 #   tools/setup.sh test   that, plus what the test suite needs
 set -euo pipefail
 
 profile=${1:-run}
 
-run_pkgs=(build-essential cmake nlohmann-json3-dev qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic)
+run_pkgs=(build-essential file cmake nlohmann-json3-dev qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic)
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth openbox x11-utils
            clang libclang-rt-14-dev
            wine wine64 g++-mingw-w64-x86-64 locales
-           dpkg-dev file ninja-build xdotool xclip appstream desktop-file-utils python3 zip unzip)
+           dpkg-dev ninja-build xdotool xclip appstream desktop-file-utils python3 zip unzip)
 
 pkgs=("${run_pkgs[@]}")
 if [ "$profile" = test ]; then pkgs+=("${test_pkgs[@]}"); fi
