@@ -69,8 +69,8 @@ run_one() {
 # run_shard BASE PREFIX RESULTS I N BATCH...: the batches I, I+N, I+2N ... in a copy of the base
 # prefix, on a display of its own. A batch is the tests of one suite ("count|name:name..."), run
 # in one process: starting Wine and Qt costs more than most tests. A batch that fails runs again
-# one process per test, so that a crash names its test; one that fails together but passes so
-# fails as well. A line per batch in RESULTS.
+# one process per test, so that a crash names its test; a batch whose tests fail together but
+# pass alone fails all the same. A line per batch in RESULTS.
 run_shard() {
   local base=$1 prefix=$2 results=$3 i=$4 n=$5 display b count filter id line started t name alone
   local -a names
