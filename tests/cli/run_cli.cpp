@@ -134,11 +134,20 @@ int Spawn(const std::vector<std::wstring>& args, Redirect redirect, std::string&
   si.hStdError = childErr.get();
   PROCESS_INFORMATION pi{};
   const DWORD flags = redirect == Redirect::kFilesFromAConsole ? CREATE_NO_WINDOW : 0;
-  const bool started =
-      ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &si, &pi) != FALSE;
+  // Wine, busy starting many processes at once, now and then fails a start with
+  // ERROR_INTERNAL_ERROR before the tool runs at all: such a start is tried again.
+  bool started = false;
+  DWORD startError = 0;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt > 0) ::Sleep(200);
+    started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &si, &pi) !=
+              FALSE;
+    startError = started ? 0 : ::GetLastError();
+    if (startError != ERROR_INTERNAL_ERROR) break;
+  }
   childOut.Close();
   childErr.Close();
-  if (!started) throw std::runtime_error("cannot start mirut_cli.exe: error " + std::to_string(::GetLastError()));
+  if (!started) throw std::runtime_error("cannot start mirut_cli.exe: error " + std::to_string(startError));
   const Handle process(pi.hProcess), thread(pi.hThread);
 
   Handle readers[2];
