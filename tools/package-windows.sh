@@ -29,17 +29,8 @@ fi
 export SOURCE_DATE_EPOCH
 
 echo "== build the release for Windows"
-# A folder configured with another Qt (built before the cache's key changed) is configured anew:
-# CMake keeps the Qt it found first, whatever CMAKE_PREFIX_PATH says now.
-if [ -f "$build/CMakeCache.txt" ] && ! grep -qxF "Qt6_DIR:PATH=$qt/lib/cmake/Qt6" "$build/CMakeCache.txt"; then
-  rm -f "$build/CMakeCache.txt"
-fi
-# A folder configured before keeps whether it builds the tests.
-tests=()
-[ -f "$build/CMakeCache.txt" ] || tests=(-DMIRUT_BUILD_TESTS=OFF)
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
-  -DCMAKE_PREFIX_PATH="$qt" -DMIRUT_MINGW_STATIC=OFF -DCMAKE_BUILD_TYPE=Release \
-  -DMIRUT_BUILD_APP=ON "${tests[@]}" -DMIRUT_BUILD_BENCH=OFF -DMIRUT_WERROR=ON --no-warn-unused-cli >/dev/null
+. tools/windows-release-build.sh
+configure_release_build "$build" "$qt" keep
 # rcc writes SOURCE_DATE_EPOCH into the pictures it compiles in as their time, and a build folder
 # does not see it change: compiled in at another time, they are compiled again.
 stamp="$build/source-date-epoch"

@@ -17,14 +17,8 @@ qt=$(bash tools/qt-windows.sh)
 # The release's own build, which then makes the players' zip as well.
 echo "== build the application and its tests for Windows"
 build=build-win64
-# A folder configured with another Qt (built before the cache's key changed) is configured anew:
-# CMake keeps the Qt it found first, whatever CMAKE_PREFIX_PATH says now.
-if [ -f "$build/CMakeCache.txt" ] && ! grep -qxF "Qt6_DIR:PATH=$qt/lib/cmake/Qt6" "$build/CMakeCache.txt"; then
-  rm -f "$build/CMakeCache.txt"
-fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
-  -DCMAKE_PREFIX_PATH="$qt" -DMIRUT_MINGW_STATIC=OFF -DCMAKE_BUILD_TYPE=Release \
-  -DMIRUT_BUILD_APP=ON -DMIRUT_BUILD_TESTS=ON -DMIRUT_BUILD_BENCH=OFF -DMIRUT_WERROR=ON --no-warn-unused-cli >/dev/null
+. tools/windows-release-build.sh
+configure_release_build "$build" "$qt" on
 cmake --build "$build" -j"$jobs" --target app_tests
 
 . tools/wine-session.sh
